@@ -1,0 +1,37 @@
+# The two commands: `make run` and `make test`. Everything else is a helper.
+.PHONY: run test deps build asan fuzz bench clean
+
+JOBS ?= $(shell nproc)
+# Warnings are errors in CI; locally they are shown and the build goes on.
+WERROR := $(if $(CI),ON,OFF)
+FUZZ_SECONDS ?= 30
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake --preset default -DPELLUCORA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+run: build
+	@scripts/run-demo build/default/pellucora-core
+
+test: build
+	@ctest --preset default -j $(JOBS) --no-tests=error
+	@$(MAKE) --no-print-directory asan fuzz
+
+asan: deps
+	@cmake --preset asan -DPELLUCORA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS) --no-tests=error
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@scripts/fuzz-smoke build/fuzz $(FUZZ_SECONDS)
+
+bench: build
+	@scripts/bench build/default
+
+clean:
+	rm -rf build

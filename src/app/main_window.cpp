@@ -1,0 +1,31 @@
+#include "app/main_window.h"
+
+#include "base/build_settings.h"
+#include "navigation/navigation_hook.h"
+#include "resources/link_shim_js.h"
+
+namespace pellucora::app {
+
+std::string user_agent() { return std::string("PellucoraDesktop/") + build::version; }
+
+shell::SetupHook make_setup_hook(std::string start_url, std::string allowed_origin) {
+  return [start_url = std::move(start_url),
+          allowed_origin = std::move(allowed_origin)](shell::App& app) -> Result<void> {
+    shell::WindowOptions options{
+        .label = std::string(main_window_label),
+        .url = start_url,
+        .title = std::string(main_window_title),
+        .inner_size = main_window_size,
+        .min_inner_size = main_window_min_size,
+        .user_agent = user_agent(),
+        .init_scripts = {std::string(resources::link_shim_js)},
+        .navigation_hook = navigation::make_navigation_hook(app, allowed_origin),
+    };
+    if (auto window = app.create_window(std::move(options)); !window) {
+      return std::unexpected(window.error());
+    }
+    return {};
+  };
+}
+
+}  // namespace pellucora::app

@@ -1,0 +1,92 @@
+#include "platform/headless/headless_platform.h"
+
+namespace pellucora::platform::headless {
+
+HeadlessWindow::HeadlessWindow(shell::WindowOptions options, shell::WindowEvents events)
+    : options_(std::move(options)), events_(std::move(events)), url_(options_.url) {}
+
+void HeadlessWindow::show() { actions_.emplace_back("show"); }
+
+void HeadlessWindow::focus() { actions_.emplace_back("focus"); }
+
+Result<void> HeadlessWindow::evaluate_script(const std::string& script) {
+  if (closed_) return fail("the window has been closed");
+  if (!evaluation_error_.empty()) return fail(evaluation_error_);
+  actions_.push_back("eval:" + script);
+  return {};
+}
+
+std::vector<std::string> HeadlessWindow::evaluated_scripts() const {
+  std::vector<std::string> scripts;
+  for (const std::string& action : actions_) {
+    if (action.starts_with("eval:")) scripts.push_back(action.substr(5));
+  }
+  return scripts;
+}
+
+void HeadlessWindow::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (events_.on_closed) events_.on_closed();
+}
+
+bool HeadlessWindow::navigate(const std::string& target) {
+  bool proceed = !events_.on_navigation || events_.on_navigation(target);
+  navigations_.emplace_back(target, proceed);
+  if (proceed) url_ = target;
+  return proceed;
+}
+
+Result<void> HeadlessPlatform::initialise(const shell::Config&) {
+  ++initialise_count_;
+  return {};
+}
+
+Result<std::shared_ptr<shell::PlatformWindow>> HeadlessPlatform::create_window(
+    const shell::WindowOptions& options, shell::WindowEvents events) {
+  if (!creation_error_.empty()) return fail(creation_error_);
+  auto window = std::make_shared<HeadlessWindow>(options, std::move(events));
+  windows_.push_back(window);
+  return std::shared_ptr<shell::PlatformWindow>(window);
+}
+
+void HeadlessPlatform::run(std::function<void()> on_ready) {
+  quit_requested_ = false;
+  on_ready();
+  drain();
+}
+
+void HeadlessPlatform::quit() { quit_requested_ = true; }
+
+void HeadlessPlatform::post_to_main(std::function<void()> task) {
+  std::lock_guard lock(queue_mutex_);
+  queue_.push_back(std::move(task));
+}
+
+void HeadlessPlatform::drain() {
+  while (!quit_requested_) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(queue_mutex_);
+      if (queue_.empty()) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+Result<void> HeadlessPlatform::open_with_default_handler(const std::string& uri) {
+  if (!opening_error_.empty()) return fail(opening_error_);
+  opened_uris_.push_back(uri);
+  return {};
+}
+
+HeadlessWindow* HeadlessPlatform::window(const std::string& label) const {
+  for (const auto& window : windows_) {
+    if (window->options().label == label) return window.get();
+  }
+  return nullptr;
+}
+
+}  // namespace pellucora::platform::headless

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/platform.h"
+
+namespace pellucora::platform::headless {
+
+// A window that exists only in memory and records what is done to it.
+class HeadlessWindow final : public shell::PlatformWindow {
+ public:
+  HeadlessWindow(shell::WindowOptions options, shell::WindowEvents events);
+
+  void show() override;
+  void focus() override;
+  Result<void> evaluate_script(const std::string& script) override;
+  std::string current_url() const override { return url_; }
+  void close() override;
+
+  // Offers a top-level navigation to the window as the engine would; returns
+  // whether it proceeded (and, if so, the window now shows `target`).
+  bool navigate(const std::string& target);
+
+  const shell::WindowOptions& options() const { return options_; }
+  bool closed() const { return closed_; }
+  // "show", "focus" and "eval:<script>" in the order they happened.
+  const std::vector<std::string>& actions() const { return actions_; }
+  std::vector<std::string> evaluated_scripts() const;
+  // Every navigation offered, in order, with the decision taken.
+  const std::vector<std::pair<std::string, bool>>& navigations() const { return navigations_; }
+  // Makes later evaluations fail with `message` (empty: succeed again).
+  void fail_evaluations_with(std::string message) { evaluation_error_ = std::move(message); }
+
+ private:
+  shell::WindowOptions options_;
+  shell::WindowEvents events_;
+  std::string url_;
+  bool closed_ = false;
+  std::string evaluation_error_;
+  std::vector<std::string> actions_;
+  std::vector<std::pair<std::string, bool>> navigations_;
+};
+
+// The platform interface in memory, for tests: no display, no engine.
+class HeadlessPlatform final : public shell::Platform {
+ public:
+  Result<void> initialise(const shell::Config& config) override;
+  Result<std::shared_ptr<shell::PlatformWindow>> create_window(
+      const shell::WindowOptions& options, shell::WindowEvents events) override;
+  // Runs `on_ready`, then every queued main-thread task, and returns when the
+  // loop was asked to quit or nothing is left to do.
+  void run(std::function<void()> on_ready) override;
+  void quit() override;
+  void post_to_main(std::function<void()> task) override;
+  Result<void> open_with_default_handler(const std::string& uri) override;
+  std::vector<std::string> launch_arguments() const override { return launch_arguments_; }
+  Result<std::filesystem::path> executable_path() const override { return executable_path_; }
+
+  void set_launch_arguments(std::vector<std::string> arguments) {
+    launch_arguments_ = std::move(arguments);
+  }
+  void set_executable_path(std::filesystem::path path) { executable_path_ = std::move(path); }
+
+  // Runs the queued main-thread tasks now.
+  void drain();
+
+  int initialise_count() const { return initialise_count_; }
+  bool quit_requested() const { return quit_requested_; }
+  // Windows in creation order; a closed window stays listed.
+  HeadlessWindow* window(const std::string& label) const;
+  std::size_t window_count() const { return windows_.size(); }
+  void fail_window_creation_with(std::string message) { creation_error_ = std::move(message); }
+
+  // URIs handed to the default handler, in order.
+  const std::vector<std::string>& opened_uris() const { return opened_uris_; }
+  // Makes the default handler refuse with `message` (empty: accept again).
+  void refuse_openings_with(std::string message) { opening_error_ = std::move(message); }
+
+ private:
+  int initialise_count_ = 0;
+  bool quit_requested_ = false;
+  std::string creation_error_;
+  std::string opening_error_;
+  std::vector<std::shared_ptr<HeadlessWindow>> windows_;
+  std::vector<std::string> opened_uris_;
+  std::vector<std::string> launch_arguments_{"/opt/pellucora/pellucora-core"};
+  std::filesystem::path executable_path_{"/opt/pellucora/pellucora-core"};
+  std::mutex queue_mutex_;
+  std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace pellucora::platform::headless

@@ -1,0 +1,102 @@
+#include "platform/linux/linux_platform.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/linux/gobject_ptr.h"
+#include "platform/linux/linux_window.h"
+#include "platform/linux/process_info.h"
+#include "platform/linux/system_theme.h"
+
+namespace pellucora::platform::linux_gtk {
+namespace {
+
+std::string take_error_message(GError* error) {
+  std::string message = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return message;
+}
+
+GObjectPtr<GdkPixbuf> load_icon(const std::string& png) {
+  if (png.empty()) return {};
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return {};
+  bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                                         png.size(), nullptr) &&
+                 gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = written ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  // A window icon that cannot be loaded is no error: the window goes without.
+  return GObjectPtr<GdkPixbuf>(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
+}
+
+class LinuxPlatform final : public shell::Platform {
+ public:
+  Result<void> initialise(const shell::Config& config) override {
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    std::string data = config.engine.data_directory.string();
+    std::string cache = (config.engine.data_directory / "cache").string();
+    GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    context_ = GObjectPtr<WebKitWebContext>(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
+    std::string cookies = (config.engine.data_directory / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    icon_ = load_icon(config.window_icon_png);
+    follow_system_theme();
+    return {};
+  }
+
+  Result<std::shared_ptr<shell::PlatformWindow>> create_window(
+      const shell::WindowOptions& options, shell::WindowEvents events) override {
+    if (!context_) return fail("the platform has not been initialised");
+    return std::shared_ptr<shell::PlatformWindow>(
+        std::make_shared<LinuxWindow>(context_.get(), options, std::move(events), icon_.get()));
+  }
+
+  void run(std::function<void()> on_ready) override {
+    post_to_main(std::move(on_ready));
+    gtk_main();
+  }
+
+  void quit() override { gtk_main_quit(); }
+
+  void post_to_main(std::function<void()> task) override {
+    auto* heap_task = new std::function<void()>(std::move(task));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  Result<void> open_with_default_handler(const std::string& uri) override {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+      return fail(take_error_message(error));
+    }
+    return {};
+  }
+
+  std::vector<std::string> launch_arguments() const override { return read_launch_arguments(); }
+
+  Result<std::filesystem::path> executable_path() const override {
+    return read_executable_path();
+  }
+
+ private:
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<GdkPixbuf> icon_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Platform> make_platform() { return std::make_unique<LinuxPlatform>(); }
+
+}  // namespace pellucora::platform::linux_gtk

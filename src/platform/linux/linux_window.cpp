@@ -1,0 +1,117 @@
+#include "platform/linux/linux_window.h"
+
+namespace pellucora::platform::linux_gtk {
+namespace {
+
+WebKitUserContentManager* make_content_manager(const shell::WindowOptions& options) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  for (const std::string& source : options.init_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+  return manager;
+}
+
+}  // namespace
+
+LinuxWindow::LinuxWindow(WebKitWebContext* context, const shell::WindowOptions& options,
+                         shell::WindowEvents events, GdkPixbuf* icon)
+    : events_(std::move(events)) {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_user_agent(settings, options.user_agent.c_str());
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  WebKitUserContentManager* content = make_content_manager(options);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                       settings, "user-content-manager", content,
+                                       "website-policies", policies, nullptr));
+  g_object_unref(settings);
+  g_object_unref(policies);
+  g_object_unref(content);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), options.inner_size.width,
+                              options.inner_size.height);
+  GdkGeometry limits{};
+  limits.min_width = options.min_inner_size.width;
+  limits.min_height = options.min_inner_size.height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  if (icon) gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  webkit_web_view_load_uri(view_, options.url.c_str());
+  gtk_widget_show_all(window_);
+}
+
+LinuxWindow::~LinuxWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(window_);
+  }
+}
+
+gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer self) {
+  // WebKitGTK 2.50 does not say whether a navigation action targets the main
+  // frame or a subframe, so frame navigations are offered to the hook too.
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* window = static_cast<LinuxWindow*>(self);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!window->events_.on_navigation || !uri) return FALSE;
+  if (window->events_.on_navigation(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+void LinuxWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<LinuxWindow*>(self);
+  window->window_ = nullptr;
+  window->view_ = nullptr;
+  if (window->events_.on_closed) {
+    // The handler may drop the last reference to this object.
+    auto on_closed = std::move(window->events_.on_closed);
+    on_closed();
+  }
+}
+
+void LinuxWindow::show() {
+  if (window_) gtk_widget_show(window_);
+}
+
+void LinuxWindow::focus() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+Result<void> LinuxWindow::evaluate_script(const std::string& script) {
+  if (!view_) return fail("the window has been closed");
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+std::string LinuxWindow::current_url() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri ? uri : "";
+}
+
+void LinuxWindow::close() {
+  if (window_) gtk_widget_destroy(window_);
+}
+
+}  // namespace pellucora::platform::linux_gtk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/platform.h"
+
+namespace pellucora::platform::linux_gtk {
+
+// A GtkWindow whose whole client area is one WebKitWebView.
+class LinuxWindow final : public shell::PlatformWindow {
+ public:
+  LinuxWindow(WebKitWebContext* context, const shell::WindowOptions& options,
+              shell::WindowEvents events, GdkPixbuf* icon);
+  ~LinuxWindow() override;
+  LinuxWindow(const LinuxWindow&) = delete;
+  LinuxWindow& operator=(const LinuxWindow&) = delete;
+
+  void show() override;
+  void focus() override;
+  Result<void> evaluate_script(const std::string& script) override;
+  std::string current_url() const override;
+  void close() override;
+
+ private:
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+
+  shell::WindowEvents events_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace pellucora::platform::linux_gtk

@@ -1,0 +1,38 @@
+#include "settings/builtin_settings.h"
+
+#include "base/build_settings.h"
+#include "resources/window_icon_png.h"
+
+namespace pellucora::settings {
+
+std::string default_start_url() { return std::string("https://") + build::app_host + "/desktop"; }
+
+std::string update_endpoint() {
+  return std::string("https://") + build::update_host + "/desktop/latest.json";
+}
+
+shell::Config make_builtin_settings() {
+  shell::Config config;
+  config.identity = {std::string(product_name), build::version, build::app_id};
+  config.package = {
+      .name = std::string(product_name),
+      .version = build::version,
+      .authors = "Pellucora",
+      .description = "Pellucora Core desktop app",
+      .package_name = "pellucora-core",
+  };
+  config.plugins = {
+      {std::string(deep_link_key), {{"desktop", {{"schemes", {"pellucora"}}}}}},
+      {std::string(updater_key),
+       {
+           {"active", true},
+           {"dialog", false},
+           {"endpoints", {update_endpoint()}},
+           {"pubkey", build::updater_pubkey},
+       }},
+  };
+  config.window_icon_png = std::string(resources::window_icon_png);
+  return config;
+}
+
+}  // namespace pellucora::settings

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/builder.h"
+#include "shell/config.h"
+#include "shell/event_bus.h"
+#include "shell/platform.h"
+#include "shell/service.h"
+#include "shell/task_pool.h"
+
+namespace pellucora::shell {
+
+// The state behind every App handle. Private to the shell.
+struct AppCore {
+  explicit AppCore(std::unique_ptr<Platform> platform_) : platform(std::move(platform_)) {}
+
+  std::unique_ptr<Platform> platform;
+  Config config;
+  std::vector<std::string> launch_args;
+  std::vector<std::pair<std::string, std::unique_ptr<Service>>> services;
+  std::map<std::type_index, std::shared_ptr<const void>> state;
+  SetupHook setup_hook;
+  EventBus events;
+  TaskPool tasks{2};
+
+  // Main thread only.
+  std::map<std::string, std::shared_ptr<PlatformWindow>, std::less<>> windows;
+
+  std::mutex exit_mutex;
+  std::vector<std::function<void()>> exit_steps;
+  bool exit_cleanup_done = false;
+};
+
+}  // namespace pellucora::shell

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "shell/config.h"
+#include "shell/window_options.h"
+
+namespace pellucora::shell {
+
+// What the shell tells a platform window about itself. All called on the main thread.
+struct WindowEvents {
+  // A top-level navigation is about to start; false cancels it.
+  std::function<bool(std::string_view target)> on_navigation;
+  // The window is gone (closed by the user or destroyed).
+  std::function<void()> on_closed;
+};
+
+// One top-level window with one browser view, as the platform realises it.
+class PlatformWindow {
+ public:
+  virtual ~PlatformWindow() = default;
+  virtual void show() = 0;
+  virtual void focus() = 0;
+  virtual Result<void> evaluate_script(const std::string& script) = 0;
+  // The address of the document the view shows now.
+  virtual std::string current_url() const = 0;
+  virtual void close() = 0;
+};
+
+// The facilities the shell needs from the operating system and browser engine.
+// Implemented once per platform (linux, headless, windows).
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens the display and loads the engine. Called once, after every service
+  // has been initialised, so that a copy that hands off to another one never
+  // gets this far.
+  virtual Result<void> initialise(const Config& config) = 0;
+  virtual Result<std::shared_ptr<PlatformWindow>> create_window(const WindowOptions& options,
+                                                                 WindowEvents events) = 0;
+  // Runs the event loop on the calling (main) thread; `on_ready` runs once
+  // from inside the loop. Returns when `quit` is called.
+  virtual void run(std::function<void()> on_ready) = 0;
+  virtual void quit() = 0;
+  // Queues `task` to run on the main thread; callable from any thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
+  // Opens `uri` with the desktop's default handler for its scheme or type.
+  virtual Result<void> open_with_default_handler(const std::string& uri) = 0;
+
+  // The process's command-line arguments, program path first, as UTF-8 text
+  // (invalid sequences replaced with U+FFFD). Needs no display.
+  virtual std::vector<std::string> launch_arguments() const = 0;
+  virtual Result<std::filesystem::path> executable_path() const = 0;
+};
+
+}  // namespace pellucora::shell

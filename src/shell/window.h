@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+
+namespace pellucora::shell {
+
+class PlatformWindow;
+
+// A handle to a window that may have been closed since it was found; every
+// operation on a closed window fails.
+class Window {
+ public:
+  Window(std::string label, std::weak_ptr<PlatformWindow> window);
+
+  const std::string& label() const { return label_; }
+  Result<void> show() const;
+  Result<void> focus() const;
+  Result<void> evaluate_script(const std::string& script) const;
+  Result<std::string> current_url() const;
+
+ private:
+  std::string label_;
+  std::weak_ptr<PlatformWindow> window_;
+};
+
+}  // namespace pellucora::shell

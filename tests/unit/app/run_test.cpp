@@ -1,0 +1,78 @@
+#include "app/run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "base/allowed_origin.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/builder.h"
+
+namespace pellucora::app {
+namespace {
+
+using platform::headless::HeadlessPlatform;
+
+// Start-up ends the process, so each case runs in a child (a death test).
+void run_headless_and_report(const char* desk_url) {
+  if (desk_url) {
+    setenv("PELLUCORA_DESK_URL", desk_url, 1);
+  } else {
+    unsetenv("PELLUCORA_DESK_URL");
+  }
+  auto platform = std::make_unique<HeadlessPlatform>();
+  HeadlessPlatform* headless = platform.get();
+  int status = run(std::move(platform));
+  // Only reached when start-up stopped before the event loop.
+  std::fprintf(stderr, "windows=%zu\n", headless->window_count());
+  std::exit(status);
+}
+
+TEST(Run, AnUnusableStartUrlStopsWithTheLineAndNoWindow) {
+  for (const char* value : {"", "about:blank", "/desktop"}) {
+    EXPECT_EXIT(run_headless_and_report(value), ::testing::ExitedWithCode(1),
+                "^PELLUCORA_DESK_URL must be a valid URL\nwindows=0\n$")
+        << value;
+  }
+}
+
+TEST(Run, AGoodStartUrlOpensTheMainWindowAndEndsWithStatusZeroWhenTheLoopEnds) {
+  EXPECT_EXIT(run_headless_and_report("http://127.0.0.1:9/desktop"), ::testing::ExitedWithCode(0),
+              "^$");
+}
+
+class SetupHook : public ::testing::Test {
+ protected:
+  HeadlessPlatform* platform_ = nullptr;
+
+  shell::App start(std::string start_url, std::string allowed_origin) {
+    auto platform = std::make_unique<HeadlessPlatform>();
+    platform_ = platform.get();
+    shell::Builder builder(std::move(platform));
+    builder.manage(AllowedOrigin{allowed_origin});
+    builder.setup(make_setup_hook(std::move(start_url), std::move(allowed_origin)));
+    auto app = std::move(builder).build(shell::Config{});
+    EXPECT_TRUE(app.has_value());
+    EXPECT_EQ(shell::run(*app), 0);
+    return *app;
+  }
+};
+
+TEST_F(SetupHook, OpensTheMainWindowWithItsFixedOptions) {
+  start("https://app.example.com/desktop", "https://app.example.com");
+  auto* window = platform_->window("main");
+  ASSERT_NE(window, nullptr);
+  const shell::WindowOptions& options = window->options();
+  EXPECT_EQ(options.url, "https://app.example.com/desktop");
+  EXPECT_EQ(options.title, "Pellucora Core");
+  EXPECT_EQ(options.inner_size.width, 1280);
+  EXPECT_EQ(options.inner_size.height, 800);
+  EXPECT_EQ(options.min_inner_size.width, 900);
+  EXPECT_EQ(options.min_inner_size.height, 600);
+  EXPECT_EQ(options.user_agent, "PellucoraDesktop/0.4.0");
+}
+
+}  // namespace
+}  // namespace pellucora::app
