@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "base/build_settings.h"
+#include "deeplink/deep_link_intake.h"
 #include "navigation/navigation_hook.h"
 #include "resources/link_shim_js.h"
 
@@ -24,6 +25,11 @@ shell::SetupHook make_setup_hook(std::string start_url, std::string allowed_orig
     if (auto window = app.create_window(std::move(options)); !window) {
       return std::unexpected(window.error());
     }
+    app.events().listen(std::string(deeplink::new_url_event),
+                        [app, allowed_origin](std::string_view payload) {
+                          deeplink::on_deep_link_event(app, allowed_origin, payload);
+                        });
+    deeplink::scan_launch_args(app, app.launch_args());
     return {};
   };
 }

@@ -1,10 +1,29 @@
 #include "app/services.h"
 
+#include "deeplink/deep_link_intake.h"
+#include "deeplink/deep_link_service.h"
+#include "deeplink/single_instance_service.h"
 #include "shell/services/opener_service.h"
 
 namespace pellucora::app {
+namespace {
+
+// A later launch's command line, forwarded to this copy.
+void on_second_launch(const shell::App& app, const std::vector<std::string>& arguments,
+                      const std::string&) {
+  if (auto* deep_links = app.service<deeplink::DeepLinkService>(deeplink::deep_link_service_key)) {
+    deep_links->check_command_line(arguments);
+  }
+  deeplink::scan_launch_args(app, arguments);
+}
+
+}  // namespace
 
 void register_services(shell::Builder& builder) {
+  builder.service(std::string(deeplink::single_instance_service_key),
+                  std::make_unique<deeplink::SingleInstanceService>(on_second_launch));
+  builder.service(std::string(deeplink::deep_link_service_key),
+                  std::make_unique<deeplink::DeepLinkService>());
   builder.service(std::string(shell::opener_service_key), std::make_unique<shell::OpenerService>());
 }
 

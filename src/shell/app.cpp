@@ -111,6 +111,17 @@ void App::run_exit_cleanup() const {
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
 }
 
+void App::shut_down() const {
+  auto windows = std::move(core_->windows);
+  core_->windows.clear();
+  core_->events.clear();
+  auto services = std::move(core_->services);
+  core_->services.clear();
+  auto state = std::move(core_->state);
+  core_->state.clear();
+  core_->setup_hook = nullptr;
+}
+
 void App::exit(int status) const {
   run_exit_cleanup();
   std::fflush(nullptr);

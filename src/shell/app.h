@@ -63,6 +63,10 @@ class App {
   // Runs the exit clean-up and ends the process with `status`.
   [[noreturn]] void exit(int status) const;
 
+  // Drops every window, listener, service and state value, and with them the
+  // application handles they hold. Main thread, once the event loop is over.
+  void shut_down() const;
+
  private:
   friend int run(App app);
   const void* find_state(std::type_index type) const;

@@ -17,6 +17,14 @@ void EventBus::unlisten(ListenerId id) {
   std::erase_if(entries_, [id](const Entry& entry) { return entry.id == id; });
 }
 
+void EventBus::clear() {
+  std::vector<Entry> entries;
+  {
+    std::lock_guard lock(mutex_);
+    entries.swap(entries_);
+  }
+}
+
 void EventBus::emit(std::string_view event, std::string_view payload) {
   // Call outside the lock so that a listener may listen, unlisten or emit.
   std::vector<std::shared_ptr<Listener>> listeners;

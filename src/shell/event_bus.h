@@ -20,6 +20,7 @@ class EventBus {
   ListenerId listen(std::string event, Listener listener);
   void unlisten(ListenerId id);
   void emit(std::string_view event, std::string_view payload);
+  void clear();
 
  private:
   struct Entry {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,18 @@ struct WindowEvents {
   std::function<bool(std::string_view target)> on_navigation;
   // The window is gone (closed by the user or destroyed).
   std::function<void()> on_closed;
+};
+
+// One message from a later launch of the program to the running copy.
+struct HandoffMessage {
+  std::uint64_t tag = 0;
+  std::string payload;
+};
+
+// Holds the per-user instance claim; releasing it frees the names.
+class InstanceClaim {
+ public:
+  virtual ~InstanceClaim() = default;
 };
 
 // One top-level window with one browser view, as the platform realises it.
@@ -53,6 +66,16 @@ class Platform {
   virtual void post_to_main(std::function<void()> task) = 0;
   // Opens `uri` with the desktop's default handler for its scheme or type.
   virtual Result<void> open_with_default_handler(const std::string& uri) = 0;
+
+  // Claims the single instance named by `app_id` for this user. Returns the
+  // claim in the first copy, whose `receiver` then gets each later launch's
+  // message on the main thread; returns null when another copy holds it.
+  virtual std::unique_ptr<InstanceClaim> claim_single_instance(
+      const std::string& app_id, std::function<void(const HandoffMessage&)> receiver) = 0;
+  // In a later launch: delivers `message` to the running copy, waiting at
+  // most a bounded time; the outcome is not reported.
+  virtual void send_to_running_instance(const std::string& app_id,
+                                        const HandoffMessage& message) = 0;
 
   // The process's command-line arguments, program path first, as UTF-8 text
   // (invalid sequences replaced with U+FFFD). Needs no display.

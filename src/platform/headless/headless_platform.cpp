@@ -1,6 +1,27 @@
 #include "platform/headless/headless_platform.h"
 
+#include <map>
+
 namespace pellucora::platform::headless {
+namespace {
+
+using Receiver = std::function<void(const shell::HandoffMessage&)>;
+
+std::map<std::string, Receiver>& running_instances() {
+  static std::map<std::string, Receiver> instances;
+  return instances;
+}
+
+class HeadlessClaim final : public shell::InstanceClaim {
+ public:
+  explicit HeadlessClaim(std::string app_id) : app_id_(std::move(app_id)) {}
+  ~HeadlessClaim() override { running_instances().erase(app_id_); }
+
+ private:
+  std::string app_id_;
+};
+
+}  // namespace
 
 HeadlessWindow::HeadlessWindow(shell::WindowOptions options, shell::WindowEvents events)
     : options_(std::move(options)), events_(std::move(events)), url_(options_.url) {}
@@ -80,6 +101,20 @@ Result<void> HeadlessPlatform::open_with_default_handler(const std::string& uri)
   if (!opening_error_.empty()) return fail(opening_error_);
   opened_uris_.push_back(uri);
   return {};
+}
+
+std::unique_ptr<shell::InstanceClaim> HeadlessPlatform::claim_single_instance(
+    const std::string& app_id, std::function<void(const shell::HandoffMessage&)> receiver) {
+  if (running_instances().contains(app_id)) return nullptr;
+  running_instances().emplace(app_id, std::move(receiver));
+  return std::make_unique<HeadlessClaim>(app_id);
+}
+
+void HeadlessPlatform::send_to_running_instance(const std::string& app_id,
+                                                const shell::HandoffMessage& message) {
+  sent_handoffs_.push_back(message);
+  auto running = running_instances().find(app_id);
+  if (running != running_instances().end()) running->second(message);
 }
 
 HeadlessWindow* HeadlessPlatform::window(const std::string& label) const {

@@ -58,6 +58,12 @@ class HeadlessPlatform final : public shell::Platform {
   void quit() override;
   void post_to_main(std::function<void()> task) override;
   Result<void> open_with_default_handler(const std::string& uri) override;
+  // Copies in one test process see each other through a shared registry.
+  std::unique_ptr<shell::InstanceClaim> claim_single_instance(
+      const std::string& app_id,
+      std::function<void(const shell::HandoffMessage&)> receiver) override;
+  void send_to_running_instance(const std::string& app_id,
+                                const shell::HandoffMessage& message) override;
   std::vector<std::string> launch_arguments() const override { return launch_arguments_; }
   Result<std::filesystem::path> executable_path() const override { return executable_path_; }
 
@@ -76,6 +82,9 @@ class HeadlessPlatform final : public shell::Platform {
   std::size_t window_count() const { return windows_.size(); }
   void fail_window_creation_with(std::string message) { creation_error_ = std::move(message); }
 
+  // Messages this copy sent to a running copy, in order.
+  const std::vector<shell::HandoffMessage>& sent_handoffs() const { return sent_handoffs_; }
+
   // URIs handed to the default handler, in order.
   const std::vector<std::string>& opened_uris() const { return opened_uris_; }
   // Makes the default handler refuse with `message` (empty: accept again).
@@ -88,6 +97,7 @@ class HeadlessPlatform final : public shell::Platform {
   std::string opening_error_;
   std::vector<std::shared_ptr<HeadlessWindow>> windows_;
   std::vector<std::string> opened_uris_;
+  std::vector<shell::HandoffMessage> sent_handoffs_;
   std::vector<std::string> launch_arguments_{"/opt/pellucora/pellucora-core"};
   std::filesystem::path executable_path_{"/opt/pellucora/pellucora-core"};
   std::mutex queue_mutex_;

@@ -9,6 +9,7 @@
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/process_info.h"
+#include "platform/linux/single_instance.h"
 #include "platform/linux/system_theme.h"
 
 namespace pellucora::platform::linux_gtk {
@@ -82,6 +83,17 @@ class LinuxPlatform final : public shell::Platform {
       return fail(take_error_message(error));
     }
     return {};
+  }
+
+  std::unique_ptr<shell::InstanceClaim> claim_single_instance(
+      const std::string& app_id,
+      std::function<void(const shell::HandoffMessage&)> receiver) override {
+    return linux_gtk::claim_single_instance(app_id, std::move(receiver));
+  }
+
+  void send_to_running_instance(const std::string& app_id,
+                                const shell::HandoffMessage& message) override {
+    linux_gtk::send_to_running_instance(app_id, message);
   }
 
   std::vector<std::string> launch_arguments() const override { return read_launch_arguments(); }

@@ -1,5 +1,7 @@
 #include "platform/linux/linux_window.h"
 
+#include <utility>
+
 namespace pellucora::platform::linux_gtk {
 namespace {
 
@@ -47,6 +49,7 @@ LinuxWindow::LinuxWindow(WebKitWebContext* context, const shell::WindowOptions& 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   webkit_web_view_load_uri(view_, options.url.c_str());
@@ -100,9 +103,28 @@ void LinuxWindow::focus() {
 
 Result<void> LinuxWindow::evaluate_script(const std::string& script) {
   if (!view_) return fail("the window has been closed");
+  if (first_document_committed_) {
+    run_script(script);
+  } else {
+    pending_scripts_.push_back(script);
+  }
+  return {};
+}
+
+void LinuxWindow::run_script(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-  return {};
+}
+
+void LinuxWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<LinuxWindow*>(self);
+  // A first load that fails never commits, but it does finish.
+  bool settled = event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED;
+  if (!settled || window->first_document_committed_) return;
+  window->first_document_committed_ = true;
+  for (const std::string& script : std::exchange(window->pending_scripts_, {})) {
+    window->run_script(script);
+  }
 }
 
 std::string LinuxWindow::current_url() const {

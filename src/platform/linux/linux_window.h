@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/platform.h"
 
@@ -28,10 +29,16 @@ class LinuxWindow final : public shell::PlatformWindow {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  void run_script(const std::string& script);
 
   shell::WindowEvents events_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Scripts asked for before the first document was committed run in it,
+  // not in the empty document that precedes it.
+  bool first_document_committed_ = false;
+  std::vector<std::string> pending_scripts_;
 };
 
 }  // namespace pellucora::platform::linux_gtk

@@ -1,0 +1,245 @@
+#include "platform/linux/single_instance.h"
+
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "platform/linux/runtime_dir.h"
+#include "platform/linux/unique_fd.h"
+
+namespace pellucora::platform::linux_gtk {
+namespace {
+
+using Receiver = std::function<void(const shell::HandoffMessage&)>;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t header_size = 12;
+// Far above any command line; keeps a broken peer from growing our memory.
+constexpr std::size_t max_payload_size = 64 * 1024 * 1024;
+constexpr int endpoint_looks = 40;
+constexpr auto endpoint_look_interval = std::chrono::milliseconds(25);
+constexpr auto send_limit = std::chrono::milliseconds(10'000);
+
+std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return std::nullopt;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+std::string frame(const shell::HandoffMessage& message) {
+  std::string bytes(header_size, '\0');
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((message.tag >> (8 * i)) & 0xFF);
+  auto length = static_cast<std::uint32_t>(message.payload.size());
+  for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  bytes += message.payload;
+  return bytes;
+}
+
+std::uint64_t read_little_endian(const std::string& bytes, std::size_t at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// One accepted connection, read without blocking the main loop.
+struct Connection {
+  UniqueFd fd;
+  std::string received;
+  std::shared_ptr<Receiver> receiver;
+};
+
+gboolean on_connection_readable(gint fd, GIOCondition, gpointer data) {
+  auto* connection = static_cast<Connection*>(data);
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+      connection->received.append(buffer, static_cast<std::size_t>(count));
+      if (connection->received.size() > header_size + max_payload_size) break;
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    break;  // end of stream or error: decide with what arrived
+  }
+
+  const std::string& bytes = connection->received;
+  bool complete = false;
+  if (bytes.size() >= header_size) {
+    std::size_t length = read_little_endian(bytes, 8, 4);
+    if (length > max_payload_size) {
+      delete connection;
+      return G_SOURCE_REMOVE;
+    }
+    complete = bytes.size() >= header_size + length;
+    if (complete) {
+      shell::HandoffMessage message{read_little_endian(bytes, 0, 8),
+                                    bytes.substr(header_size, length)};
+      (*connection->receiver)(message);
+      char answer = 1;
+      [[maybe_unused]] ssize_t written = ::write(fd, &answer, 1);
+      delete connection;
+      return G_SOURCE_REMOVE;
+    }
+  }
+  // Wait for more unless the peer has gone.
+  char probe;
+  ssize_t peeked = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    delete connection;
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+class UnixSocketClaim final : public shell::InstanceClaim {
+ public:
+  UnixSocketClaim(UniqueFd lock, UniqueFd listener, std::filesystem::path socket_path,
+                  Receiver receiver)
+      : lock_(std::move(lock)),
+        listener_(std::move(listener)),
+        socket_path_(std::move(socket_path)),
+        receiver_(std::make_shared<Receiver>(std::move(receiver))) {
+    if (listener_) {
+      source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &UnixSocketClaim::on_connection, this);
+    }
+  }
+
+  ~UnixSocketClaim() override {
+    if (source_) g_source_remove(source_);
+    if (listener_) ::unlink(socket_path_.c_str());
+  }
+
+ private:
+  static gboolean on_connection(gint listener, GIOCondition, gpointer data) {
+    auto* self = static_cast<UnixSocketClaim*>(data);
+    for (;;) {
+      int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      UniqueFd accepted(fd);
+      ucred peer{};
+      socklen_t size = sizeof peer;
+      // The endpoint is per user: another user's connection is closed unread.
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+        continue;
+      }
+      auto* connection = new Connection{std::move(accepted), {}, self->receiver_};
+      g_unix_fd_add(connection->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                    on_connection_readable, connection);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  UniqueFd lock_;
+  UniqueFd listener_;
+  std::filesystem::path socket_path_;
+  std::shared_ptr<Receiver> receiver_;
+  guint source_ = 0;
+};
+
+// Holds nothing: the first copy runs on when the instance cannot be claimed
+// for a reason other than another copy holding it.
+class EmptyClaim final : public shell::InstanceClaim {};
+
+UniqueFd listen_on(const std::filesystem::path& path) {
+  auto address = socket_address(path);
+  if (!address) return {};
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd) return {};
+  // A socket file left by a copy that crashed; we hold the lock, so it is stale.
+  ::unlink(path.c_str());
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      ::listen(fd.get(), SOMAXCONN) != 0) {
+    return {};
+  }
+  return fd;
+}
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    int ready = ::poll(&entry, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<shell::InstanceClaim> claim_single_instance(const std::string& app_id,
+                                                            Receiver receiver) {
+  auto dir = runtime_dir();
+  if (!dir) return std::make_unique<EmptyClaim>();
+  std::filesystem::path lock_path = *dir / (app_id + "-sim");
+  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock) return std::make_unique<EmptyClaim>();
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return nullptr;
+    return std::make_unique<EmptyClaim>();
+  }
+  std::filesystem::path socket_path = *dir / (app_id + "-sic");
+  UniqueFd listener = listen_on(socket_path);
+  return std::make_unique<UnixSocketClaim>(std::move(lock), std::move(listener),
+                                           std::move(socket_path), std::move(receiver));
+}
+
+void send_to_running_instance(const std::string& app_id, const shell::HandoffMessage& message) {
+  auto dir = runtime_dir();
+  if (!dir) return;
+  auto address = socket_address(*dir / (app_id + "-sic"));
+  if (!address) return;
+
+  UniqueFd fd;
+  for (int look = 0; look < endpoint_looks; ++look) {
+    UniqueFd candidate(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (candidate && ::connect(candidate.get(), reinterpret_cast<const sockaddr*>(&*address),
+                               sizeof *address) == 0) {
+      fd = std::move(candidate);
+      break;
+    }
+    std::this_thread::sleep_for(endpoint_look_interval);
+  }
+  if (!fd) return;
+
+  Clock::time_point deadline = Clock::now() + send_limit;
+  std::string bytes = frame(message);
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (!wait_for(fd.get(), POLLOUT, deadline)) return;
+    ssize_t count = ::send(fd.get(), bytes.data() + sent, bytes.size() - sent,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (count < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return;
+    }
+    sent += static_cast<std::size_t>(count);
+  }
+  if (!wait_for(fd.get(), POLLIN, deadline)) return;
+  char answer;
+  [[maybe_unused]] ssize_t received = ::recv(fd.get(), &answer, 1, 0);
+}
+
+}  // namespace pellucora::platform::linux_gtk
