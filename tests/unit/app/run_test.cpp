@@ -61,7 +61,7 @@ class SetupHook : public ::testing::Test {
 };
 
 TEST_F(SetupHook, OpensTheMainWindowWithItsFixedOptions) {
-  start("https://app.example.com/desktop", "https://app.example.com");
+  shell::App app = start("https://app.example.com/desktop", "https://app.example.com");
   auto* window = platform_->window("main");
   ASSERT_NE(window, nullptr);
   const shell::WindowOptions& options = window->options();
@@ -72,6 +72,7 @@ TEST_F(SetupHook, OpensTheMainWindowWithItsFixedOptions) {
   EXPECT_EQ(options.min_inner_size.width, 900);
   EXPECT_EQ(options.min_inner_size.height, 600);
   EXPECT_EQ(options.user_agent, "PellucoraDesktop/0.4.0");
+  app.shut_down();
 }
 
 }  // namespace

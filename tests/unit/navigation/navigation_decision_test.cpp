@@ -135,6 +135,7 @@ class NavigationHook : public ::testing::Test {
     ASSERT_TRUE(app.has_value());
     app_.emplace(*app);
   }
+  void TearDown() override { app_->shut_down(); }
 
   bool navigate(const std::string& target) {
     auto hook = make_navigation_hook(*app_, std::string(allowed));
