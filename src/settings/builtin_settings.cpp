@@ -1,7 +1,9 @@
 #include "settings/builtin_settings.h"
 
 #include "base/build_settings.h"
+#include "resources/index_html_br.h"
 #include "resources/window_icon_png.h"
+#include "settings/permission_set.h"
 
 namespace pellucora::settings {
 
@@ -31,6 +33,8 @@ shell::Config make_builtin_settings() {
            {"pubkey", build::updater_pubkey},
        }},
   };
+  config.permissions = builtin_permission_set();
+  config.assets = {{"/index.html", resources::index_html_br}};
   config.window_icon_png = std::string(resources::window_icon_png);
   return config;
 }

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "shell/app_core.h"
+#include "shell/command_bridge.h"
+#include "resources/bridge_js.h"
 
 namespace pellucora::shell {
 namespace {
@@ -44,10 +46,18 @@ Service* App::service(std::string_view key) const {
 
 EventBus& App::events() const { return core_->events; }
 
+CommandRegistry& App::commands() const { return core_->commands; }
+
 std::optional<Window> App::get_window(std::string_view label) const {
   auto found = core_->windows.find(label);
   if (found == core_->windows.end()) return std::nullopt;
   return Window(found->first, found->second);
+}
+
+std::vector<std::string> App::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : core_->windows) labels.push_back(label);
+  return labels;
 }
 
 Result<Window> App::create_window(WindowOptions options) const {
@@ -57,6 +67,7 @@ Result<Window> App::create_window(WindowOptions options) const {
   if (auto created = ensure_data_directory(core_->config.engine.data_directory); !created) {
     return std::unexpected(created.error());
   }
+  options.init_scripts.emplace_back(resources::bridge_js);
   for (const auto& [key, service] : core_->services) {
     for (std::string& script : service->page_scripts()) {
       options.init_scripts.push_back(std::move(script));
@@ -73,6 +84,12 @@ Result<Window> App::create_window(WindowOptions options) const {
     // A target our parser rejects is not ours to judge.
     if (!parsed) return true;
     return hook(*parsed);
+  };
+  events.on_page_call = [weak_core, label](std::string_view message, std::string page_url,
+                                           CommandReply reply) {
+    auto core = weak_core.lock();
+    if (!core) return;
+    dispatch_page_call(App(core), {label, label, std::move(page_url)}, message, std::move(reply));
   };
   events.on_closed = [weak_core, label] {
     auto core = weak_core.lock();

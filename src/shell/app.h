@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/event_bus.h"
 #include "shell/window.h"
@@ -44,9 +45,12 @@ class App {
   }
 
   EventBus& events() const;
+  // Host commands that pages may call through the command bridge.
+  CommandRegistry& commands() const;
 
   // Main thread only.
   std::optional<Window> get_window(std::string_view label) const;
+  std::vector<std::string> window_labels() const;
   Result<Window> create_window(WindowOptions options) const;
 
   // Runs `task` on a worker thread; the handle is not kept.

@@ -29,6 +29,7 @@ struct AppCore {
   std::map<std::type_index, std::shared_ptr<const void>> state;
   SetupHook setup_hook;
   EventBus events;
+  CommandRegistry commands;
   TaskPool tasks{2};
 
   // Main thread only.

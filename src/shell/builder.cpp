@@ -2,6 +2,7 @@
 
 #include "base/diagnostic.h"
 #include "shell/app_core.h"
+#include "shell/core_commands.h"
 
 namespace pellucora::shell {
 namespace {
@@ -38,6 +39,7 @@ Result<App> Builder::build(Config config) && {
   core->launch_args = core->platform->launch_arguments();
   App app(core);
 
+  register_core_commands(app);
   static const nlohmann::json no_settings;
   for (auto& [key, service] : core->services) {
     const nlohmann::json& plugins = core->config.plugins;

@@ -38,6 +38,9 @@ struct Config {
   PermissionSet permissions;
   AssetStore assets;
   EngineEnvironment engine;
+  // The package format this copy was installed from ("deb", "nsis", …);
+  // empty when unknown.
+  std::string bundle_type;
   // PNG bytes of the default window icon; empty when there is none.
   std::string window_icon_png;
 };

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/permission_check.h"
 #include "shell/window_options.h"
 
 namespace pellucora::shell {
@@ -20,12 +22,25 @@ struct WindowEvents {
   std::function<bool(std::string_view target)> on_navigation;
   // The window is gone (closed by the user or destroyed).
   std::function<void()> on_closed;
+  // The page posted `message` through the command bridge while showing
+  // `page_url`; `reply` settles the page's promise.
+  std::function<void(std::string_view message, std::string page_url, CommandReply reply)>
+      on_page_call;
 };
 
 // One message from a later launch of the program to the running copy.
 struct HandoffMessage {
   std::uint64_t tag = 0;
   std::string payload;
+};
+
+struct MessageDialog {
+  std::string title;
+  std::string message;
+  // "info", "warning" or "error".
+  std::string kind = "info";
+  // "Ok", "OkCancel" or "YesNo".
+  std::string buttons = "Ok";
 };
 
 // Holds the per-user instance claim; releasing it frees the names.
@@ -64,6 +79,15 @@ class Platform {
   virtual void quit() = 0;
   // Queues `task` to run on the main thread; callable from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
+  // Shows a native message box without blocking; `on_answer` gets the label
+  // of the button that closed it ("Ok", "Cancel", "Yes", "No").
+  virtual void show_message_dialog(const MessageDialog& dialog,
+                                   std::function<void(std::string answer)> on_answer) = 0;
+
+  // The origin from which the shell serves `Config::assets`; pages there are
+  // local pages.
+  virtual LocalContentOrigin local_content_origin() const = 0;
+
   // Opens `uri` with the desktop's default handler for its scheme or type.
   virtual Result<void> open_with_default_handler(const std::string& uri) = 0;
 

@@ -37,7 +37,7 @@ class Url {
   // "#" + fragment, or empty when the fragment is null or empty.
   std::string_view hash() const;
 
-  bool has_host() const;        // host is not null
+  bool has_host() const;  // host is not null
   bool has_opaque_path() const;
   // The query without "?"; nullopt when the query is null (as opposed to empty).
   std::optional<std::string_view> query() const;
@@ -58,7 +58,7 @@ class Url {
   std::uint32_t port_end_ = 0;    // == host_end_ when the port is null
   std::uint32_t path_start_ = 0;  // after the "/." that keeps "//" from reading as a host
   std::uint32_t path_end_ = 0;
-  std::uint32_t query_end_ = 0;   // == path_end_ when the query is null
+  std::uint32_t query_end_ = 0;  // == path_end_ when the query is null
   bool has_host_ = false;
   bool has_opaque_path_ = false;
   bool has_query_ = false;

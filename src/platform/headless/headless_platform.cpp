@@ -51,6 +51,14 @@ void HeadlessWindow::close() {
   if (events_.on_closed) events_.on_closed();
 }
 
+std::optional<Result<nlohmann::json>> HeadlessWindow::call_from_page(std::string_view message) {
+  auto outcome = std::make_shared<std::optional<Result<nlohmann::json>>>();
+  if (!events_.on_page_call) return std::nullopt;
+  events_.on_page_call(message, url_,
+                       [outcome](Result<nlohmann::json> result) { *outcome = std::move(result); });
+  return *outcome;
+}
+
 bool HeadlessWindow::navigate(const std::string& target) {
   bool proceed = !events_.on_navigation || events_.on_navigation(target);
   navigations_.emplace_back(target, proceed);

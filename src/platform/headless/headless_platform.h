@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ class HeadlessWindow final : public shell::PlatformWindow {
   Result<void> evaluate_script(const std::string& script) override;
   std::string current_url() const override { return url_; }
   void close() override;
+
+  // Posts a bridge message from the page as it is now; returns the promise's
+  // outcome once settled (the commands of this program settle at once).
+  std::optional<Result<nlohmann::json>> call_from_page(std::string_view message);
 
   // Offers a top-level navigation to the window as the engine would; returns
   // whether it proceeded (and, if so, the window now shows `target`).
@@ -58,6 +63,18 @@ class HeadlessPlatform final : public shell::Platform {
   void quit() override;
   void post_to_main(std::function<void()> task) override;
   Result<void> open_with_default_handler(const std::string& uri) override;
+  // Records the dialog and answers at once with the configured answer.
+  void show_message_dialog(const shell::MessageDialog& dialog,
+                           std::function<void(std::string)> on_answer) override {
+    dialogs_.push_back(dialog);
+    on_answer(dialog_answer_);
+  }
+  const std::vector<shell::MessageDialog>& dialogs() const { return dialogs_; }
+  void answer_dialogs_with(std::string answer) { dialog_answer_ = std::move(answer); }
+
+  shell::LocalContentOrigin local_content_origin() const override {
+    return {"pellucora-local", "localhost", {}};
+  }
   // Copies in one test process see each other through a shared registry.
   std::unique_ptr<shell::InstanceClaim> claim_single_instance(
       const std::string& app_id,
@@ -98,6 +115,8 @@ class HeadlessPlatform final : public shell::Platform {
   std::vector<std::shared_ptr<HeadlessWindow>> windows_;
   std::vector<std::string> opened_uris_;
   std::vector<shell::HandoffMessage> sent_handoffs_;
+  std::vector<shell::MessageDialog> dialogs_;
+  std::string dialog_answer_ = "Ok";
   std::vector<std::string> launch_arguments_{"/opt/pellucora/pellucora-core"};
   std::filesystem::path executable_path_{"/opt/pellucora/pellucora-core"};
   std::mutex queue_mutex_;

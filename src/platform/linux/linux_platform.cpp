@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/linux/gobject_ptr.h"
+#include "shell/asset_serving.h"
 #include "platform/linux/linux_window.h"
+#include "platform/linux/message_dialog.h"
 #include "platform/linux/process_info.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/system_theme.h"
@@ -33,6 +35,38 @@ GObjectPtr<GdkPixbuf> load_icon(const std::string& png) {
   return GObjectPtr<GdkPixbuf>(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
 }
 
+// WebKitGTK cannot serve an http origin itself, so built-in content comes
+// from a scheme of our own: pellucora-local://localhost/.
+constexpr const char* local_content_scheme = "pellucora-local";
+
+void serve_local_content(WebKitWebContext* context, const shell::AssetStore& assets) {
+  auto* store = new shell::AssetStore(assets);
+  webkit_web_context_register_uri_scheme(
+      context, local_content_scheme,
+      [](WebKitURISchemeRequest* request, gpointer data) {
+        const auto& served = *static_cast<const shell::AssetStore*>(data);
+        auto content = shell::serve_asset(served, webkit_uri_scheme_request_get_path(request));
+        if (!content) {
+          GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                                              content.error().message.c_str());
+          webkit_uri_scheme_request_finish_error(request, error);
+          g_error_free(error);
+          return;
+        }
+        auto* bytes = new std::string(std::move(*content));
+        GBytes* wrapped = g_bytes_new_with_free_func(
+            bytes->data(), bytes->size(),
+            [](gpointer owned) { delete static_cast<std::string*>(owned); }, bytes);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(wrapped);
+        webkit_uri_scheme_request_finish(request, stream,
+                                         static_cast<gint64>(g_bytes_get_size(wrapped)),
+                                         "text/html");
+        g_bytes_unref(wrapped);
+        g_object_unref(stream);
+      },
+      store, [](gpointer data) { delete static_cast<shell::AssetStore*>(data); });
+}
+
 class LinuxPlatform final : public shell::Platform {
  public:
   Result<void> initialise(const shell::Config& config) override {
@@ -47,6 +81,7 @@ class LinuxPlatform final : public shell::Platform {
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    serve_local_content(context_.get(), config.assets);
     icon_ = load_icon(config.window_icon_png);
     follow_system_theme();
     return {};
@@ -75,6 +110,15 @@ class LinuxPlatform final : public shell::Platform {
           return G_SOURCE_REMOVE;
         },
         heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void show_message_dialog(const shell::MessageDialog& dialog,
+                           std::function<void(std::string)> on_answer) override {
+    linux_gtk::show_message_dialog(dialog, std::move(on_answer));
+  }
+
+  shell::LocalContentOrigin local_content_origin() const override {
+    return {local_content_scheme, "localhost", {}};
   }
 
   Result<void> open_with_default_handler(const std::string& uri) override {

@@ -5,6 +5,20 @@
 namespace pellucora::platform::linux_gtk {
 namespace {
 
+constexpr const char* bridge_handler = "pellucoraBridge";
+
+// Settles the page's promise with a command's outcome.
+void settle(WebKitScriptMessageReply* reply, JSCContext* context, const Result<nlohmann::json>& outcome) {
+  if (!outcome) {
+    webkit_script_message_reply_return_error_message(reply, outcome.error().message.c_str());
+    return;
+  }
+  std::string json = outcome->dump();
+  JSCValue* value = jsc_value_new_from_json(context, json.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
 WebKitUserContentManager* make_content_manager(const shell::WindowOptions& options) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   for (const std::string& source : options.init_scripts) {
@@ -50,6 +64,12 @@ LinuxWindow::LinuxWindow(WebKitWebContext* context, const shell::WindowOptions& 
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler,
+                                                                          nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::pellucoraBridge",
+                   G_CALLBACK(on_bridge_message), this);
+  content_manager_ = manager;
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   webkit_web_view_load_uri(view_, options.url.c_str());
@@ -57,6 +77,7 @@ LinuxWindow::LinuxWindow(WebKitWebContext* context, const shell::WindowOptions& 
 }
 
 LinuxWindow::~LinuxWindow() {
+  if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_, this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -82,10 +103,39 @@ gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   return TRUE;
 }
 
+gboolean LinuxWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* value,
+                                        WebKitScriptMessageReply* reply, gpointer self) {
+  auto* window = static_cast<LinuxWindow*>(self);
+  JSCContext* context = jsc_value_get_context(value);
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "malformed command message: expected text");
+    return TRUE;
+  }
+  if (!window->events_.on_page_call) return FALSE;
+  gchar* text = jsc_value_to_string(value);
+  std::string message = text ? text : "";
+  g_free(text);
+  // Commands may answer later (a dialog); keep the reply and its context alive.
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  window->events_.on_page_call(message, window->current_url(),
+                               [reply, context](Result<nlohmann::json> outcome) {
+                                 settle(reply, context, outcome);
+                                 webkit_script_message_reply_unref(reply);
+                                 g_object_unref(context);
+                               });
+  return TRUE;
+}
+
 void LinuxWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<LinuxWindow*>(self);
   window->window_ = nullptr;
   window->view_ = nullptr;
+  if (window->content_manager_) {
+    g_signal_handlers_disconnect_by_data(window->content_manager_, window);
+    window->content_manager_ = nullptr;
+  }
   if (window->events_.on_closed) {
     // The handler may drop the last reference to this object.
     auto on_closed = std::move(window->events_.on_closed);

@@ -30,11 +30,14 @@ class LinuxWindow final : public shell::PlatformWindow {
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_bridge_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
   void run_script(const std::string& script);
 
   shell::WindowEvents events_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
   // Scripts asked for before the first document was committed run in it,
   // not in the empty document that precedes it.
   bool first_document_committed_ = false;

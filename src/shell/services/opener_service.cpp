@@ -1,5 +1,6 @@
 #include "shell/services/opener_service.h"
 
+#include "resources/opener_page_script_js.h"
 #include "shell/platform.h"
 
 namespace pellucora::shell {
@@ -9,7 +10,9 @@ Result<void> OpenerService::initialise(App& app, const nlohmann::json&) {
   return {};
 }
 
-std::vector<std::string> OpenerService::page_scripts() const { return {}; }
+std::vector<std::string> OpenerService::page_scripts() const {
+  return {std::string(resources::opener_page_script_js)};
+}
 
 Result<void> OpenerService::open_url(const std::string& url) const {
   if (!app_) return fail("the opener service has not been initialised");

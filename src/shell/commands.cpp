@@ -1,0 +1,16 @@
+#include "shell/commands.h"
+
+namespace pellucora::shell {
+
+void CommandRegistry::add(std::string identifier, CommandHandler handler) {
+  std::lock_guard lock(mutex_);
+  handlers_.insert_or_assign(std::move(identifier), std::move(handler));
+}
+
+const CommandHandler* CommandRegistry::find(std::string_view identifier) const {
+  std::lock_guard lock(mutex_);
+  auto found = handlers_.find(identifier);
+  return found == handlers_.end() ? nullptr : &found->second;
+}
+
+}  // namespace pellucora::shell

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "shell/service.h"
+
+namespace pellucora::shell {
+
+inline constexpr std::string_view process_service_key = "process";
+
+// Ends or restarts the program, offered to pages as "plugin:process|exit" and
+// "plugin:process|restart". Both run the exit clean-up first.
+class ProcessService final : public Service {
+ public:
+  Result<void> initialise(App& app, const nlohmann::json& settings) override;
+};
+
+}  // namespace pellucora::shell
