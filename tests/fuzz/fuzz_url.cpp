@@ -11,7 +11,7 @@
 #include "url/form_urlencoded.h"
 #include "url/origin_text.h"
 #include "url/url.h"
-#include "url/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void check_getters(const Url& url, std::string_view input) {
   if (url.port().empty() != !url.port_number().has_value()) {
     fail_check("port and port_number disagree", input, href);
   }
-  if (!pellucora::url::detail::is_valid_utf8(href)) fail_check("href is not UTF-8", input, href);
+  if (!pellucora::is_valid_utf8(href)) fail_check("href is not UTF-8", input, href);
   const std::string origin = url.origin();
   const auto origin_text = pellucora::url::origin_text(url);
   if (origin_text.has_value() != url.has_host())
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)pellucora::url::origin_text(input);
 
   for (const auto& [name, value] : pellucora::url::parse_form_urlencoded(input)) {
-    if (!pellucora::url::detail::is_valid_utf8(name) ||
-        !pellucora::url::detail::is_valid_utf8(value)) {
+    if (!pellucora::is_valid_utf8(name) ||
+        !pellucora::is_valid_utf8(value)) {
       fail_check("form-urlencoded output is not UTF-8", input, name);
     }
   }
