@@ -3,7 +3,9 @@
 #include "deeplink/deep_link_intake.h"
 #include "deeplink/deep_link_service.h"
 #include "deeplink/single_instance_service.h"
+#include "shell/services/dialog_service.h"
 #include "shell/services/opener_service.h"
+#include "shell/services/process_service.h"
 
 namespace pellucora::app {
 namespace {
@@ -24,6 +26,9 @@ void register_services(shell::Builder& builder) {
                   std::make_unique<deeplink::SingleInstanceService>(on_second_launch));
   builder.service(std::string(deeplink::deep_link_service_key),
                   std::make_unique<deeplink::DeepLinkService>());
+  builder.service(std::string(shell::dialog_service_key), std::make_unique<shell::DialogService>());
+  builder.service(std::string(shell::process_service_key),
+                  std::make_unique<shell::ProcessService>());
   builder.service(std::string(shell::opener_service_key), std::make_unique<shell::OpenerService>());
 }
 

@@ -43,6 +43,11 @@ Result<void> DeepLinkService::initialise(shell::App& app, const nlohmann::json& 
   if (!schemes) return std::unexpected(schemes.error());
   schemes_ = std::move(*schemes);
   app_ = app;
+  app.commands().add("plugin:deep-link|get_current",
+                     [this](const shell::App&, const shell::CommandCall&, shell::CommandReply reply) {
+                       std::vector<std::string> links = current();
+                       reply(links.empty() ? nlohmann::json(nullptr) : nlohmann::json(links));
+                     });
   check_command_line(app.launch_args());
   return {};
 }

@@ -125,7 +125,8 @@ TEST(Run, RunsTheSetupHookOnceWhenTheLoopIsReadyAndWindowsGetServiceScripts) {
   EXPECT_EQ(run(*app), 0);
   EXPECT_EQ(runs, 1);
   ASSERT_NE(f.platform->window("main"), nullptr);
-  EXPECT_THAT(f.platform->window("main")->options().init_scripts, ElementsAre("own", "/*svc*/"));
+  EXPECT_THAT(f.platform->window("main")->options().init_scripts,
+              ElementsAre("own", ::testing::HasSubstr("__pellucoraInvoke"), "/*svc*/"));
   EXPECT_TRUE(app->get_window("main").has_value());
   EXPECT_FALSE(app->get_window("other").has_value());
 }
