@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "shell/path_commands.h"
 #include "shell/platform.h"
 
 namespace pellucora::shell {
@@ -93,7 +94,110 @@ void register_event_commands(const App& app) {
   });
 }
 
+Json size_json(const LogicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
+Json point_json(const Point& point) { return {{"x", point.x}, {"y", point.y}}; }
+Json monitor_json(const std::optional<Monitor>& monitor) {
+  if (!monitor) return nullptr;
+  return {{"name", monitor->name}, {"size", size_json(monitor->size)},
+          {"position", point_json(monitor->position)}, {"scaleFactor", monitor->scale_factor}};
+}
+
+// The window a query is about: its `label` argument, else the caller's window.
+Result<Window> target_window(const App& app, const CommandCall& call) {
+  std::string label = call.args.value("label", call.window_label);
+  auto window = app.get_window(label);
+  if (!window) return fail("no window labelled \"" + label + "\"");
+  return *window;
+}
+
+using Describe = std::function<Json(const WindowDescription&)>;
+
+void add_description_query(const App& app, const std::string& command, Describe describe) {
+  add_query(app, "plugin:window|" + command,
+            [describe = std::move(describe)](const App& a, const CommandCall& call) -> Result<Json> {
+              auto window = target_window(a, call);
+              if (!window) return std::unexpected(window.error());
+              auto description = window->describe();
+              if (!description) return std::unexpected(description.error());
+              return describe(*description);
+            });
+}
+
 void register_window_queries(const App& app) {
+  const std::pair<const char*, Describe> queries[] = {
+      {"title", [](const WindowDescription& d) -> Json { return d.title; }},
+      {"inner_size", [](const WindowDescription& d) { return size_json(d.inner_size); }},
+      {"outer_size", [](const WindowDescription& d) { return size_json(d.outer_size); }},
+      {"inner_position", [](const WindowDescription& d) { return point_json(d.inner_position); }},
+      {"outer_position", [](const WindowDescription& d) { return point_json(d.outer_position); }},
+      {"scale_factor", [](const WindowDescription& d) -> Json { return d.scale_factor; }},
+      {"is_visible", [](const WindowDescription& d) -> Json { return d.visible; }},
+      {"is_focused", [](const WindowDescription& d) -> Json { return d.focused; }},
+      {"is_maximized", [](const WindowDescription& d) -> Json { return d.maximized; }},
+      {"is_minimized", [](const WindowDescription& d) -> Json { return d.minimized; }},
+      {"is_fullscreen", [](const WindowDescription& d) -> Json { return d.fullscreen; }},
+      {"is_resizable", [](const WindowDescription& d) -> Json { return d.resizable; }},
+      {"is_decorated", [](const WindowDescription& d) -> Json { return d.decorated; }},
+      {"is_always_on_top", [](const WindowDescription& d) -> Json { return d.always_on_top; }},
+      {"is_maximizable", [](const WindowDescription& d) -> Json { return d.resizable; }},
+      {"is_minimizable", [](const WindowDescription&) -> Json { return true; }},
+      {"is_closable", [](const WindowDescription&) -> Json { return true; }},
+      {"is_enabled", [](const WindowDescription&) -> Json { return true; }},
+      {"theme", [](const WindowDescription& d) -> Json { return d.theme; }},
+  };
+  for (const auto& [command, describe] : queries) add_description_query(app, command, describe);
+
+  add_query(app, "plugin:window|current_monitor", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto window = target_window(a, call);
+    if (!window) return std::unexpected(window.error());
+    auto monitor = window->current_monitor();
+    if (!monitor) return std::unexpected(monitor.error());
+    return monitor_json(*monitor);
+  });
+  add_query(app, "plugin:window|primary_monitor", [](const App& a, const CommandCall&) -> Result<Json> {
+    return monitor_json(a.platform().primary_monitor());
+  });
+  add_query(app, "plugin:window|available_monitors", [](const App& a, const CommandCall&) -> Result<Json> {
+    Json all = Json::array();
+    for (const Monitor& monitor : a.platform().monitors()) all.push_back(monitor_json(monitor));
+    return all;
+  });
+  add_query(app, "plugin:window|monitor_from_point", [](const App& a, const CommandCall& call) -> Result<Json> {
+    double x = call.args.value("x", 0.0), y = call.args.value("y", 0.0);
+    for (const Monitor& monitor : a.platform().monitors()) {
+      if (x >= monitor.position.x && y >= monitor.position.y &&
+          x < monitor.position.x + monitor.size.width && y < monitor.position.y + monitor.size.height) {
+        return monitor_json(monitor);
+      }
+    }
+    return Json(nullptr);
+  });
+  add_query(app, "plugin:window|cursor_position", [](const App& a, const CommandCall&) -> Result<Json> {
+    return point_json(a.platform().cursor_position());
+  });
+  add_query(app, "plugin:window|internal_toggle_maximize", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto window = target_window(a, call);
+    if (!window) return std::unexpected(window.error());
+    if (auto done = window->toggle_maximize(); !done) return std::unexpected(done.error());
+    return Json(nullptr);
+  });
+  add_query(app, "plugin:webview|internal_toggle_devtools", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto window = target_window(a, call);
+    if (!window) return std::unexpected(window.error());
+    if (auto done = window->toggle_devtools(); !done) return std::unexpected(done.error());
+    return Json(nullptr);
+  });
+  add_query(app, "plugin:webview|webview_size", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto window = target_window(a, call);
+    if (!window) return std::unexpected(window.error());
+    auto description = window->describe();
+    if (!description) return std::unexpected(description.error());
+    return size_json(description->inner_size);
+  });
+  add_query(app, "plugin:webview|webview_position", [](const App&, const CommandCall&) -> Result<Json> {
+    // The view fills its window's client area.
+    return point_json({});
+  });
   add_query(app, "plugin:window|get_all_windows",
             [](const App& a, const CommandCall&) -> Result<Json> { return a.window_labels(); });
   add_query(app, "plugin:webview|get_all_webviews",
@@ -112,6 +216,7 @@ void register_core_commands(const App& app) {
   register_app_queries(app);
   register_event_commands(app);
   register_window_queries(app);
+  register_path_commands(app);
 }
 
 }  // namespace pellucora::shell

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,37 @@ class InstanceClaim {
   virtual ~InstanceClaim() = default;
 };
 
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+// A window's state as queries see it. Sizes and positions in physical pixels.
+struct WindowDescription {
+  std::string title;
+  LogicalSize inner_size;
+  LogicalSize outer_size;
+  Point inner_position;
+  Point outer_position;
+  double scale_factor = 1;
+  bool visible = false;
+  bool focused = false;
+  bool maximized = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool decorated = true;
+  bool always_on_top = false;
+  std::string theme = "light";
+};
+
+struct Monitor {
+  std::string name;
+  LogicalSize size;
+  Point position;
+  double scale_factor = 1;
+};
+
 // One top-level window with one browser view, as the platform realises it.
 class PlatformWindow {
  public:
@@ -59,6 +91,11 @@ class PlatformWindow {
   // The address of the document the view shows now.
   virtual std::string current_url() const = 0;
   virtual void close() = 0;
+  virtual WindowDescription describe() const = 0;
+  virtual void toggle_maximize() = 0;
+  virtual void toggle_devtools() = 0;
+  // The monitor showing most of the window, when known.
+  virtual std::optional<Monitor> current_monitor() const = 0;
 };
 
 // The facilities the shell needs from the operating system and browser engine.
@@ -83,6 +120,10 @@ class Platform {
   // of the button that closed it ("Ok", "Cancel", "Yes", "No").
   virtual void show_message_dialog(const MessageDialog& dialog,
                                    std::function<void(std::string answer)> on_answer) = 0;
+
+  virtual std::vector<Monitor> monitors() const = 0;
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  virtual Point cursor_position() const = 0;
 
   // The origin from which the shell serves `Config::assets`; pages there are
   // local pages.

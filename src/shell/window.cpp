@@ -38,4 +38,30 @@ Result<std::string> Window::current_url() const {
   return window->current_url();
 }
 
+Result<WindowDescription> Window::describe() const {
+  auto window = window_.lock();
+  if (!window) return fail(window_closed);
+  return window->describe();
+}
+
+Result<std::optional<Monitor>> Window::current_monitor() const {
+  auto window = window_.lock();
+  if (!window) return fail(window_closed);
+  return window->current_monitor();
+}
+
+Result<void> Window::toggle_maximize() const {
+  auto window = window_.lock();
+  if (!window) return fail(window_closed);
+  window->toggle_maximize();
+  return {};
+}
+
+Result<void> Window::toggle_devtools() const {
+  auto window = window_.lock();
+  if (!window) return fail(window_closed);
+  window->toggle_devtools();
+  return {};
+}
+
 }  // namespace pellucora::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -8,6 +9,8 @@
 namespace pellucora::shell {
 
 class PlatformWindow;
+struct WindowDescription;
+struct Monitor;
 
 // A handle to a window that may have been closed since it was found; every
 // operation on a closed window fails.
@@ -20,6 +23,10 @@ class Window {
   Result<void> focus() const;
   Result<void> evaluate_script(const std::string& script) const;
   Result<std::string> current_url() const;
+  Result<WindowDescription> describe() const;
+  Result<std::optional<Monitor>> current_monitor() const;
+  Result<void> toggle_maximize() const;
+  Result<void> toggle_devtools() const;
 
  private:
   std::string label_;

@@ -45,6 +45,16 @@ std::vector<std::string> HeadlessWindow::evaluated_scripts() const {
   return scripts;
 }
 
+shell::WindowDescription HeadlessWindow::describe() const {
+  shell::WindowDescription description;
+  description.title = options_.title;
+  description.inner_size = options_.inner_size;
+  description.outer_size = options_.inner_size;
+  description.visible = !closed_;
+  description.maximized = maximized_;
+  return description;
+}
+
 void HeadlessWindow::close() {
   if (closed_) return;
   closed_ = true;

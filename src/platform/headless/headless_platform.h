@@ -22,6 +22,11 @@ class HeadlessWindow final : public shell::PlatformWindow {
   Result<void> evaluate_script(const std::string& script) override;
   std::string current_url() const override { return url_; }
   void close() override;
+  shell::WindowDescription describe() const override;
+  void toggle_maximize() override { maximized_ = !maximized_; }
+  void toggle_devtools() override { actions_.emplace_back("devtools"); }
+  std::optional<shell::Monitor> current_monitor() const override { return headless_monitor(); }
+  static shell::Monitor headless_monitor() { return {"headless", {1920, 1080}, {0, 0}, 1}; }
 
   // Posts a bridge message from the page as it is now; returns the promise's
   // outcome once settled (the commands of this program settle at once).
@@ -47,6 +52,7 @@ class HeadlessWindow final : public shell::PlatformWindow {
   std::string url_;
   bool closed_ = false;
   std::string evaluation_error_;
+  bool maximized_ = false;
   std::vector<std::string> actions_;
   std::vector<std::pair<std::string, bool>> navigations_;
 };
@@ -71,6 +77,14 @@ class HeadlessPlatform final : public shell::Platform {
   }
   const std::vector<shell::MessageDialog>& dialogs() const { return dialogs_; }
   void answer_dialogs_with(std::string answer) { dialog_answer_ = std::move(answer); }
+
+  std::vector<shell::Monitor> monitors() const override {
+    return {HeadlessWindow::headless_monitor()};
+  }
+  std::optional<shell::Monitor> primary_monitor() const override {
+    return HeadlessWindow::headless_monitor();
+  }
+  shell::Point cursor_position() const override { return {}; }
 
   shell::LocalContentOrigin local_content_origin() const override {
     return {"pellucora-local", "localhost", {}};

@@ -117,6 +117,36 @@ class LinuxPlatform final : public shell::Platform {
     linux_gtk::show_message_dialog(dialog, std::move(on_answer));
   }
 
+  std::vector<shell::Monitor> monitors() const override {
+    std::vector<shell::Monitor> found;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return found;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      found.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
+    }
+    return found;
+  }
+
+  std::optional<shell::Monitor> primary_monitor() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
+      monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (!monitor) return std::nullopt;
+    return describe_monitor(monitor);
+  }
+
+  shell::Point cursor_position() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return {};
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return {static_cast<double>(x), static_cast<double>(y)};
+  }
+
   shell::LocalContentOrigin local_content_origin() const override {
     return {local_content_scheme, "localhost", {}};
   }

@@ -187,3 +187,83 @@ void LinuxWindow::close() {
 }
 
 }  // namespace pellucora::platform::linux_gtk
+
+namespace pellucora::platform::linux_gtk {
+
+shell::Monitor describe_monitor(GdkMonitor* monitor) {
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  int scale = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {model ? model : "", {area.width * scale, area.height * scale},
+          {static_cast<double>(area.x * scale), static_cast<double>(area.y * scale)},
+          static_cast<double>(scale)};
+}
+
+shell::WindowDescription LinuxWindow::describe() const {
+  shell::WindowDescription description;
+  if (!window_) return description;
+  GtkWindow* window = GTK_WINDOW(window_);
+  int scale = gtk_widget_get_scale_factor(window_);
+  description.scale_factor = scale;
+  const char* title = gtk_window_get_title(window);
+  description.title = title ? title : "";
+  int width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(window, &width, &height);
+  gtk_window_get_position(window, &x, &y);
+  description.inner_size = {width * scale, height * scale};
+  description.inner_position = {static_cast<double>(x * scale), static_cast<double>(y * scale)};
+  description.outer_size = description.inner_size;
+  description.outer_position = description.inner_position;
+  if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    description.outer_size = {frame.width * scale, frame.height * scale};
+    description.outer_position = {static_cast<double>(frame.x * scale),
+                                  static_cast<double>(frame.y * scale)};
+    GdkWindowState state = gdk_window_get_state(gdk);
+    description.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
+    description.fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
+    description.always_on_top = state & GDK_WINDOW_STATE_ABOVE;
+  }
+  description.visible = gtk_widget_get_visible(window_);
+  description.focused = gtk_window_is_active(window);
+  description.maximized = gtk_window_is_maximized(window);
+  description.resizable = gtk_window_get_resizable(window);
+  description.decorated = gtk_window_get_decorated(window);
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  description.theme = dark ? "dark" : "light";
+  return description;
+}
+
+void LinuxWindow::toggle_maximize() {
+  if (!window_) return;
+  if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+void LinuxWindow::toggle_devtools() {
+  if (!view_) return;
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  if (webkit_web_inspector_get_web_view(inspector)) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+}
+
+std::optional<shell::Monitor> LinuxWindow::current_monitor() const {
+  GdkWindow* gdk = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
+  if (!monitor) return std::nullopt;
+  return describe_monitor(monitor);
+}
+
+}  // namespace pellucora::platform::linux_gtk

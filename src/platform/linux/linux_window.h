@@ -10,6 +10,8 @@
 
 namespace pellucora::platform::linux_gtk {
 
+shell::Monitor describe_monitor(GdkMonitor* monitor);
+
 // A GtkWindow whose whole client area is one WebKitWebView.
 class LinuxWindow final : public shell::PlatformWindow {
  public:
@@ -24,6 +26,10 @@ class LinuxWindow final : public shell::PlatformWindow {
   Result<void> evaluate_script(const std::string& script) override;
   std::string current_url() const override;
   void close() override;
+  shell::WindowDescription describe() const override;
+  void toggle_maximize() override;
+  void toggle_devtools() override;
+  std::optional<shell::Monitor> current_monitor() const override;
 
  private:
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,

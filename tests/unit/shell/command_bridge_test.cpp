@@ -23,7 +23,12 @@ class CommandBridge : public ::testing::Test {
     Config config;
     config.identity = {"Pellucora Core", "0.4.0", "com.example.app"};
     config.package.name = "Pellucora Core";
-    for (const char* id : {"plugin:dialog|message", "plugin:app|name", "plugin:menu|new"}) {
+    for (const char* id : {"plugin:dialog|message", "plugin:app|name", "plugin:menu|new",
+                           "plugin:window|inner_size", "plugin:window|title",
+                           "plugin:path|join", "plugin:path|basename", "plugin:path|dirname",
+                           "plugin:path|extname", "plugin:path|normalize",
+                           "plugin:path|resolve_directory", "plugin:event|listen",
+                           "plugin:event|emit"}) {
       config.permissions.grants[id] = {Grant{{"main"}, {}, std::nullopt}};
     }
     auto app = std::move(builder).build(std::move(config));
@@ -78,6 +83,61 @@ TEST_F(CommandBridge, ALocalPageInTheMainWindowRunsGrantedCommands) {
   EXPECT_EQ(**name, "Pellucora Core");
   EXPECT_EQ(refusal(window.call_from_page(R"({"cmd":"plugin:menu|new","args":{}})")),
             "Command plugin:menu|new is not available in this program");
+}
+
+nlohmann::json answer_of(HeadlessWindow& window, const nlohmann::json& message) {
+  auto outcome = window.call_from_page(message.dump());
+  if (!outcome) return "(no answer)";
+  if (!outcome->has_value()) return "error: " + outcome->error().message;
+  return **outcome;
+}
+
+TEST_F(CommandBridge, WindowQueriesDescribeTheCallingWindow) {
+  WindowOptions options;
+  options.label = "main";
+  options.url = "pellucora-local://localhost/";
+  options.title = "Pellucora Core";
+  options.inner_size = {1280, 800};
+  ASSERT_TRUE(app_->create_window(options).has_value());
+  HeadlessWindow& window = *platform_->window("main");
+  EXPECT_EQ(answer_of(window, {{"cmd", "plugin:window|title"}}), "Pellucora Core");
+  EXPECT_EQ(answer_of(window, {{"cmd", "plugin:window|inner_size"}}),
+            (nlohmann::json{{"width", 1280}, {"height", 800}}));
+  EXPECT_EQ(answer_of(window, {{"cmd", "plugin:window|title"}, {"args", {{"label", "nope"}}}}),
+            "error: no window labelled \"nope\"");
+}
+
+TEST_F(CommandBridge, PathHelpers) {
+  HeadlessWindow& window = open("main", "pellucora-local://localhost/");
+  auto call = [&](const char* command, nlohmann::json args) {
+    return answer_of(window, {{"cmd", std::string("plugin:path|") + command}, {"args", args}});
+  };
+  EXPECT_EQ(call("join", {{"paths", {"/a", "b/../c", "d.txt"}}}), "/a/c/d.txt");
+  EXPECT_EQ(call("basename", {{"path", "/a/b/file.tar.gz/"}}), "file.tar.gz");
+  EXPECT_EQ(call("basename", {{"path", "/a/b/file.txt"}, {"ext", ".txt"}}), "file");
+  EXPECT_EQ(call("dirname", {{"path", "/a/b/c"}}), "/a/b");
+  EXPECT_EQ(call("dirname", {{"path", "file"}}), ".");
+  EXPECT_EQ(call("extname", {{"path", "/a/file.txt"}}), "txt");
+  EXPECT_EQ(call("extname", {{"path", "/a/file"}}), "error: the path has no extension");
+  EXPECT_EQ(call("normalize", {{"path", "/a/./b/../c"}}), "/a/c");
+  EXPECT_EQ(call("join", {{"paths", "x"}}), "error: `paths` must be an array of strings");
+  EXPECT_EQ(call("resolve_directory", {{"directory", "Nowhere"}}),
+            "error: unknown base directory `Nowhere`");
+  auto app_data = call("resolve_directory", {{"directory", "AppData"}, {"path", "x"}});
+  ASSERT_TRUE(app_data.is_string());
+  EXPECT_TRUE(app_data.get<std::string>().ends_with("/com.example.app/x"));
+}
+
+TEST_F(CommandBridge, PageEventsReachTheListeningPage) {
+  HeadlessWindow& window = open("main", "pellucora-local://localhost/");
+  auto id = answer_of(window, {{"cmd", "plugin:event|listen"}, {"args", {{"event", "ping"}, {"handler", 3}}}});
+  ASSERT_TRUE(id.is_number()) << id;
+  answer_of(window, {{"cmd", "plugin:event|emit"}, {"args", {{"event", "ping"}, {"payload", {{"n", 1}}}}}});
+  platform_->drain();
+  auto scripts = window.evaluated_scripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_THAT(scripts[0], ::testing::HasSubstr("window.__pellucoraEvents.dispatch(3,"));
+  EXPECT_THAT(scripts[0], ::testing::HasSubstr(R"("payload":{"n":1})"));
 }
 
 TEST_F(CommandBridge, TheSameLocalPageInAnotherWindowIsRefused) {
