@@ -23,6 +23,8 @@ function(pellucora_embed target symbol file)
     COMMAND ${CMAKE_COMMAND} -DINPUT=${payload} -DSYMBOL=${symbol} -DOUT_DIR=${out_dir}
             -P ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
     DEPENDS ${payload} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake VERBATIM)
-  target_sources(${target} PRIVATE ${out_dir}/${symbol}.cpp)
+  # The header is listed too, so that it exists before any source of the
+  # target that includes it is compiled.
+  target_sources(${target} PRIVATE ${out_dir}/${symbol}.cpp ${out_dir}/${symbol}.h)
   target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/generated)
 endfunction()

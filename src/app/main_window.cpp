@@ -3,6 +3,7 @@
 #include "base/build_settings.h"
 #include "deeplink/deep_link_intake.h"
 #include "navigation/navigation_hook.h"
+#include "updates/updater_service.h"
 #include "resources/link_shim_js.h"
 
 namespace pellucora::app {
@@ -30,6 +31,9 @@ shell::SetupHook make_setup_hook(std::string start_url, std::string allowed_orig
                           deeplink::on_deep_link_event(app, allowed_origin, payload);
                         });
     deeplink::scan_launch_args(app, app.launch_args());
+    if (auto* updater = app.service<updates::UpdaterService>(updates::updater_service_key)) {
+      updater->spawn_update_task(app);
+    }
     return {};
   };
 }

@@ -11,6 +11,7 @@
 #include "platform/linux/linux_platform.h"
 #include "settings/builtin_settings.h"
 #include "shell/builder.h"
+#include "updates/bundle_type.h"
 #include "webview/engine_environment.h"
 
 namespace pellucora::app {
@@ -22,6 +23,9 @@ constexpr std::string_view build_failed_prefix = "error while running Pellucora 
 shell::Config materialise_settings() {
   shell::Config config = settings::make_builtin_settings();
   config.engine = webview::engine_environment(config.identity.identifier);
+  if (auto bundle = updates::bundle_type_name(updates::current_bundle_type())) {
+    config.bundle_type = std::string(*bundle);
+  }
   return config;
 }
 

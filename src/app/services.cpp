@@ -6,6 +6,7 @@
 #include "shell/services/dialog_service.h"
 #include "shell/services/opener_service.h"
 #include "shell/services/process_service.h"
+#include "updates/updater_service.h"
 
 namespace pellucora::app {
 namespace {
@@ -30,6 +31,8 @@ void register_services(shell::Builder& builder) {
   builder.service(std::string(shell::process_service_key),
                   std::make_unique<shell::ProcessService>());
   builder.service(std::string(shell::opener_service_key), std::make_unique<shell::OpenerService>());
+  builder.service(std::string(updates::updater_service_key),
+                  std::make_unique<updates::UpdaterService>());
 }
 
 }  // namespace pellucora::app

@@ -132,6 +132,7 @@ void App::shut_down() const {
   auto windows = std::move(core_->windows);
   core_->windows.clear();
   core_->events.clear();
+  core_->commands.clear();
   auto services = std::move(core_->services);
   core_->services.clear();
   auto state = std::move(core_->state);

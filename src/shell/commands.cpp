@@ -13,4 +13,12 @@ const CommandHandler* CommandRegistry::find(std::string_view identifier) const {
   return found == handlers_.end() ? nullptr : &found->second;
 }
 
+void CommandRegistry::clear() {
+  std::map<std::string, CommandHandler, std::less<>> handlers;
+  {
+    std::lock_guard lock(mutex_);
+    handlers.swap(handlers_);
+  }
+}
+
 }  // namespace pellucora::shell

@@ -38,6 +38,7 @@ class CommandRegistry {
   void add(std::string identifier, CommandHandler handler);
   // Null when no command has that identifier.
   const CommandHandler* find(std::string_view identifier) const;
+  void clear();
 
  private:
   mutable std::mutex mutex_;

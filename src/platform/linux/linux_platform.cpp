@@ -1,9 +1,11 @@
 #include "platform/linux/linux_platform.h"
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <string>
 
 #include "platform/linux/gobject_ptr.h"
@@ -95,6 +97,17 @@ class LinuxPlatform final : public shell::Platform {
   }
 
   void run(std::function<void()> on_ready) override {
+    // An ordinary end on SIGTERM and SIGINT, so that the exit clean-up runs
+    // (the handoff socket is removed).
+    for (int signal : {SIGTERM, SIGINT}) {
+      g_unix_signal_add(
+          signal,
+          [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+          },
+          nullptr);
+    }
     post_to_main(std::move(on_ready));
     gtk_main();
   }

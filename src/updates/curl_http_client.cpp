@@ -1,0 +1,208 @@
+#include "updates/curl_http_client.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include "base/build_settings.h"
+#include "updates/messages.h"
+#include "url/url.h"
+
+namespace pellucora::updates {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+constexpr std::string_view kProxySchemes[] = {"http",    "https",  "socks4",
+                                              "socks4a", "socks5", "socks5h"};
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+Result<void> init_curl_once() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return fail(curl_easy_strerror(code));
+  return {};
+}
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+// What one transfer has seen so far.
+struct Transfer {
+  CURL* handle = nullptr;
+  long status = 0;
+  bool final_headers_done = false;  // the status of the answer we keep is known
+  bool location_seen = false;
+  bool body_skipped = false;
+  std::string body;
+};
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    transfer->final_headers_done = false;
+    transfer->location_seen = false;
+  } else if (starts_with_ignoring_case(line, "location:")) {
+    transfer->location_seen = true;
+  } else if (line == "\r\n" || line == "\n") {
+    long code = 0;
+    curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &code);
+    bool interim = code < 200;
+    bool followed = code >= 300 && code <= 399 && transfer->location_seen;
+    if (!interim && !followed) {
+      transfer->status = code;
+      transfer->final_headers_done = true;
+    }
+  }
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (!transfer->final_headers_done) {
+    curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &transfer->status);
+    transfer->final_headers_done = true;
+  }
+  // Only a successful answer's body is used; stop receiving any other.
+  if (!is_success(transfer->status)) {
+    transfer->body_skipped = true;
+    return 0;
+  }
+  transfer->body.append(data, size * count);
+  return size * count;
+}
+
+Result<void> check_proxy(const std::string& proxy) {
+  auto parsed = url::parse(proxy);
+  if (!parsed) return fail("invalid proxy URL `" + proxy + "`: " + parsed.error().message);
+  for (std::string_view scheme : kProxySchemes) {
+    if (parsed->scheme() == scheme) return {};
+  }
+  return fail("invalid proxy URL `" + proxy + "`: unsupported scheme `" +
+              std::string(parsed->scheme()) + "`");
+}
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  CurlHttpClient(CurlHandle handle, HttpClientSettings settings)
+      : handle_(std::move(handle)), settings_(std::move(settings)) {}
+
+  Result<HttpResponse> get(const std::string& url, const Headers& headers) override {
+    CURL* curl = handle_.get();
+    curl_easy_reset(curl);
+
+    HeaderList header_list;
+    for (const auto& [name, value] : headers) {
+      std::string line = name + ": " + value;
+      curl_slist* appended = curl_slist_append(header_list.get(), line.c_str());
+      if (appended == nullptr) return fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+      header_list.release();
+      header_list.reset(appended);
+    }
+
+    Transfer transfer;
+    transfer.handle = curl;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    const std::string user_agent = updater_user_agent();
+
+    if (auto set = configure(curl, url, user_agent, header_list.get(), transfer, error_buffer);
+        !set) {
+      return fail(set.error().message);
+    }
+
+    CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.body_skipped)) {
+      if (!transfer.final_headers_done) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.status);
+      }
+      return HttpResponse{transfer.status, std::move(transfer.body)};
+    }
+    std::string message = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+    if (transfer.final_headers_done) return HttpResponse{transfer.status, fail(message)};
+    return fail(message);
+  }
+
+ private:
+  Result<void> configure(CURL* curl, const std::string& url, const std::string& user_agent,
+                         curl_slist* header_list, Transfer& transfer, char* error_buffer) {
+    CURLcode code = CURLE_OK;
+    auto set = [&code, curl](CURLoption option, auto value) {
+      if (code == CURLE_OK) code = curl_easy_setopt(curl, option, value);
+    };
+    set(CURLOPT_ERRORBUFFER, error_buffer);
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_USERAGENT, user_agent.c_str());
+    set(CURLOPT_HTTPHEADER, header_list);
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_HEADERFUNCTION, on_header);
+    set(CURLOPT_HEADERDATA, &transfer);
+    set(CURLOPT_WRITEFUNCTION, on_body);
+    set(CURLOPT_WRITEDATA, &transfer);
+    set(CURLOPT_SSL_VERIFYPEER, settings_.accept_invalid_certs ? 0L : 1L);
+    set(CURLOPT_SSL_VERIFYHOST, settings_.accept_invalid_hostnames ? 0L : 2L);
+    // libcurl uses the CA bundle path fixed at its build; the OpenSSL variables that override
+    // the system trust store are honoured here as OpenSSL itself would.
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+      set(CURLOPT_CAINFO, file);
+    }
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+      set(CURLOPT_CAPATH, dir);
+    }
+    if (settings_.timeout) set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.timeout->count()));
+    if (settings_.no_proxy) {
+      set(CURLOPT_PROXY, "");
+    } else if (settings_.proxy) {
+      set(CURLOPT_PROXY, settings_.proxy->c_str());
+      set(CURLOPT_NOPROXY, "");
+    }
+    if (code != CURLE_OK) return fail(curl_easy_strerror(code));
+    return {};
+  }
+
+  CurlHandle handle_;
+  HttpClientSettings settings_;
+};
+
+}  // namespace
+
+std::string updater_user_agent() {
+  return std::string(text::kUserAgentProduct) + "/" + build::version;
+}
+
+Result<std::unique_ptr<HttpClient>> make_curl_http_client(const HttpClientSettings& settings) {
+  if (auto init = init_curl_once(); !init) return fail(init.error().message);
+  if (!settings.no_proxy && settings.proxy) {
+    if (auto checked = check_proxy(*settings.proxy); !checked) return fail(checked.error().message);
+  }
+  CurlHandle handle(curl_easy_init());
+  if (!handle) return fail("the HTTP client could not be created");
+  return std::unique_ptr<HttpClient>(new CurlHttpClient(std::move(handle), settings));
+}
+
+}  // namespace pellucora::updates

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "updates/package_kind.h"
+#include "updates/pending_update.h"
+#include "updates/platform.h"
+
+namespace pellucora::updates {
+
+// What the platform is asked to start.
+struct InstallerLaunch {
+  PackageKind kind = PackageKind::none;  // nsis, msi or deb
+  std::filesystem::path installer;       // the file in the update folder
+  std::string program;                   // the program to start (the installer itself for NSIS)
+  std::string parameters;                // one command-line text; empty for a Debian package
+};
+
+// Starts the installer (ShellExecuteW "open" on Windows; the desktop's default handler for a
+// Debian package on Linux). A failure carries the message to report.
+using InstallerLauncher = std::function<Result<void>(const InstallerLaunch&)>;
+
+struct InstallEnvironment {
+  InstallerLauncher launch;
+  // Ends the process; never returns in the program (tests observe the call).
+  std::function<void(int)> exit_process;
+  // Which installer kinds this platform can start.
+  bool windows_installers = kTarget == "windows";
+  bool debian_packages = kTarget == "linux";
+  // Where the update folder is made; the user's temporary directory when empty.
+  std::filesystem::path temporary_directory;
+  // SYSTEMROOT, for the msiexec path; read from the environment when not set here.
+  std::optional<std::string> system_root;
+};
+
+// Writes the verified package into a new private folder, runs the pre-exit hook, starts the
+// installer and ends the process with status 0. Returns only a failure (or, when the exit
+// function returns, success with the folder left in place).
+[[nodiscard]] Result<void> install_update(const PendingUpdate& update, std::string_view package,
+                                          const InstallEnvironment& environment);
+
+// The first entry of `folder` in byte order of names that is a regular file with the extension
+// "exe" or "msi"; nothing when there is none.
+[[nodiscard]] Result<std::optional<std::filesystem::path>> find_installer(
+    const std::filesystem::path& folder);
+
+}  // namespace pellucora::updates

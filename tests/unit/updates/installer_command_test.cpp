@@ -1,0 +1,176 @@
+#include "updates/installer_command.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace pellucora::updates {
+namespace {
+
+struct EscapeCase {
+  const char* name;
+  std::string_view argument;
+  std::string_view msi;
+  std::string_view nsis;
+};
+
+class LaunchArgumentEscaping : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(LaunchArgumentEscaping, MsiRule) {
+  EXPECT_EQ(escape_msi_launch_arg(GetParam().argument), GetParam().msi);
+}
+
+TEST_P(LaunchArgumentEscaping, NsisRule) {
+  EXPECT_EQ(escape_nsis_launch_arg(GetParam().argument), GetParam().nsis);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchArgumentEscaping,
+    testing::Values(
+        EscapeCase{"empty", "", R"("""")", R"("")"}, EscapeCase{"plain", "plain", "plain", "plain"},
+        EscapeCase{"deep_link", "pellucora://auth?u=x", "pellucora://auth?u=x",
+                   R"("pellucora://auth?u=x")"},
+        EscapeCase{"space", "a b", R"(""a b"")", R"("a b")"},
+        EscapeCase{"tab", "a\tb", "a\tb", "\"a\tb\""},
+        EscapeCase{"slash_flag", "/flag", "/flag", R"("/flag")"},
+        EscapeCase{"option_with_space", "--url=a b", R"(--url=""a b"")", R"("--url=a b")"},
+        EscapeCase{"option_split_at_first_equals", "-a=b=c d", R"(-a=""b=c d"")", R"("-a=b=c d")"},
+        EscapeCase{"option_without_equals", "--flag x", R"(""--flag x"")", R"("--flag x")"},
+        EscapeCase{"equals_without_dash", "x=a b", R"(""x=a b"")", R"("x=a b")"},
+        EscapeCase{"quote_without_space", R"(a"b)", R"(""a""""b"")", R"(a\"b)"},
+        EscapeCase{"quotes_and_spaces", R"(say "hi" now)", R"(""say """"hi"""" now"")",
+                   R"("say \"hi\" now")"},
+        EscapeCase{"option_with_quote", R"(--name="x")", R"(--name=""""""x"""""")",
+                   R"(--name=\"x\")"},
+        EscapeCase{"backslash_before_quote", R"(a\"b)", R"(""a\""""b"")", R"(a\\\"b)"},
+        EscapeCase{"two_backslashes_before_quote", R"(a\\"b)", R"(""a\\""""b"")", R"(a\\\\\"b)"},
+        EscapeCase{"backslash_elsewhere", R"(a\b)", R"(a\b)", R"(a\b)"},
+        EscapeCase{"trailing_backslash_unquoted", R"(C:\dir\)", R"(C:\dir\)", R"(C:\dir\)"},
+        EscapeCase{"trailing_backslash_quoted", R"(C:\my dir\)", R"(""C:\my dir\"")",
+                   R"("C:\my dir\\")"},
+        EscapeCase{"trailing_backslashes_quoted", R"(C:\my dir\\)", R"(""C:\my dir\\"")",
+                   R"("C:\my dir\\\\")"},
+        EscapeCase{"only_a_quote", R"(")", R"("""""""")", R"(\")"}),
+    testing_support::CaseName());
+
+InstallerCommandInputs inputs(InstallMode mode, std::vector<std::string> launch_args,
+                              std::vector<std::string> installer_args = {}) {
+  return InstallerCommandInputs{
+      .installer_path =
+          R"(C:\Temp\Pellucora Core-0.5.0-updater-a1B2c3\Pellucora Core-0.5.0-installer.msi)",
+      .install_mode = mode,
+      .installer_args = std::move(installer_args),
+      .launch_args = std::move(launch_args),
+      .relaunch = true,
+  };
+}
+
+constexpr const char* kMsiPath =
+    R"("C:\Temp\Pellucora Core-0.5.0-updater-a1B2c3\Pellucora Core-0.5.0-installer.msi")";
+
+TEST(MsiCommand, PassiveWithoutLaunchArguments) {
+  InstallerCommand command =
+      msi_command(inputs(InstallMode::passive, {"C:\\P\\p.exe"}), std::nullopt);
+  EXPECT_EQ(command.program, "msiexec.exe");
+  EXPECT_EQ(command.parameters,
+            std::string("/i ") + kMsiPath +
+                R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")");
+}
+
+TEST(MsiCommand, ProgramUnderSystemRoot) {
+  InstallerCommand command = msi_command(inputs(InstallMode::passive, {}), "C:\\Windows");
+  EXPECT_EQ(command.program, R"(C:\Windows\System32\msiexec.exe)");
+}
+
+TEST(MsiCommand, ModesInstallerArgumentsAndForwardedArguments) {
+  InstallerCommand command =
+      msi_command(inputs(InstallMode::quiet, {"p.exe", "pellucora://auth?u=1", "--url=a b", ""},
+                         {"/L*v", "C:\\log.txt"}),
+                  std::nullopt);
+  EXPECT_EQ(
+      command.parameters,
+      std::string("/i ") + kMsiPath +
+          R"( /quiet /promptrestart /L*v C:\log.txt AUTOLAUNCHAPP=True LAUNCHAPPARGS="pellucora://auth?u=1 --url=""a b"" """"")");
+  EXPECT_NE(msi_command(inputs(InstallMode::basic_ui, {}), std::nullopt)
+                .parameters.find(" /qb+ /promptrestart"),
+            std::string::npos);
+}
+
+TEST(MsiCommand, WithoutRelaunchNothingIsForwarded) {
+  InstallerCommandInputs no_relaunch = inputs(InstallMode::passive, {"p.exe", "x"});
+  no_relaunch.relaunch = false;
+  EXPECT_EQ(msi_command(no_relaunch, std::nullopt).parameters,
+            std::string("/i ") + kMsiPath + " /passive /promptrestart");
+}
+
+TEST(NsisCommand, PassiveForwardsEscapedArgumentsThenInstallerArguments) {
+  InstallerCommandInputs nsis = inputs(
+      InstallMode::passive, {"p.exe", "pellucora://auth?u=1", "--url=a b", "x"}, {"/D=C:\\Apps"});
+  nsis.installer_path = R"(C:\Temp\u\Pellucora Core-0.5.0-installer.exe)";
+  InstallerCommand command = nsis_command(nsis);
+  EXPECT_EQ(command.program, nsis.installer_path);
+  EXPECT_EQ(command.parameters,
+            R"(/P /UPDATE /R /ARGS "pellucora://auth?u=1" "--url=a b" x /D=C:\Apps)");
+}
+
+TEST(NsisCommand, EachMode) {
+  EXPECT_EQ(nsis_command(inputs(InstallMode::passive, {"p.exe"})).parameters,
+            "/P /UPDATE /R /ARGS");
+  EXPECT_EQ(nsis_command(inputs(InstallMode::quiet, {"p.exe"})).parameters, "/S /UPDATE /R /ARGS");
+  EXPECT_EQ(nsis_command(inputs(InstallMode::basic_ui, {"p.exe"})).parameters, "/UPDATE /ARGS");
+}
+
+TEST(NsisCommand, NoLaunchArgumentsAtAll) {
+  EXPECT_EQ(nsis_command(inputs(InstallMode::passive, {})).parameters, "/P /UPDATE /R /ARGS");
+}
+
+TEST(NsisCommand, WithoutRelaunch) {
+  InstallerCommandInputs no_relaunch = inputs(InstallMode::passive, {"p.exe", "x"}, {"/y"});
+  no_relaunch.relaunch = false;
+  EXPECT_EQ(nsis_command(no_relaunch).parameters, "/P /UPDATE /y");
+}
+
+struct ShellCase {
+  const char* name;
+  long code;
+  std::string_view message;
+};
+
+class ShellExecuteFailure : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellExecuteFailure, MapsTheResult) {
+  EXPECT_EQ(shell_execute_failure_message(GetParam().code), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellExecuteFailure,
+    testing::Values(
+        ShellCase{"out_of_resources", 0, "the system is out of memory or resources"},
+        ShellCase{"file_not_found", 2, "The system cannot find the file specified. (os error 2)"},
+        ShellCase{"path_not_found", 3, "The system cannot find the path specified. (os error 3)"},
+        ShellCase{"access_denied", 5, "Access is denied. (os error 5)"},
+        ShellCase{
+            "not_enough_memory", 8,
+            "Not enough memory resources are available to process this command. (os error 8)"},
+        ShellCase{"bad_format", 11,
+                  "An attempt was made to load a program with an incorrect format. (os error 11)"},
+        ShellCase{"sharing_violation", 26, "a sharing violation occurred"},
+        ShellCase{"association_incomplete", 27, "no application is associated with the installer"},
+        ShellCase{"no_association", 31, "no application is associated with the installer"},
+        ShellCase{"dde_timeout", 28, "the DDE transaction failed"},
+        ShellCase{"dde_fail", 29, "the DDE transaction failed"},
+        ShellCase{"dde_busy", 30, "the DDE transaction failed"},
+        ShellCase{"dll_not_found", 32, "the specified DLL was not found"},
+        ShellCase{"other_small", 1, "ShellExecuteW failed with code 1"},
+        ShellCase{"other_twelve", 12, "ShellExecuteW failed with code 12"},
+        ShellCase{"negative", -1, "ShellExecuteW failed with code -1"}),
+    testing_support::CaseName());
+
+TEST(ShellExecuteFailure, SystemTextComesFromThePlatformWhenGiven) {
+  auto system_message = [](long code) { return "text for " + std::to_string(code); };
+  EXPECT_EQ(shell_execute_failure_message(5, system_message), "text for 5");
+  EXPECT_EQ(shell_execute_failure_message(26, system_message), "a sharing violation occurred");
+}
+
+}  // namespace
+}  // namespace pellucora::updates

@@ -1,0 +1,133 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace pellucora::updates::testing_support {
+namespace {
+
+class FakeClient final : public HttpClient {
+ public:
+  FakeClient(std::vector<Result<HttpResponse>>& answers, std::vector<FakeHttp::Request>& requests,
+             HttpClientSettings settings)
+      : answers_(answers), requests_(requests), settings_(std::move(settings)) {}
+
+  Result<HttpResponse> get(const std::string& url, const Headers& headers) override {
+    requests_.push_back({url, headers, settings_});
+    if (answers_.empty()) return fail("fake: no answer scripted for " + url);
+    Result<HttpResponse> next = std::move(answers_.front());
+    answers_.erase(answers_.begin());
+    return next;
+  }
+
+ private:
+  std::vector<Result<HttpResponse>>& answers_;
+  std::vector<FakeHttp::Request>& requests_;
+  HttpClientSettings settings_;
+};
+
+}  // namespace
+
+HttpClientFactory FakeHttp::factory() {
+  return [this](const HttpClientSettings& settings) -> Result<std::unique_ptr<HttpClient>> {
+    if (client_failure_) return fail(*client_failure_);
+    return std::unique_ptr<HttpClient>(new FakeClient(answers_, requests_, settings));
+  };
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pellucora-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchFolder::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int run_program(const std::vector<std::string>& argv, std::string* output) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return -1;
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(pipe_fds[1], STDERR_FILENO);
+    ::close(pipe_fds[0]);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  std::string collected;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    collected.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (output != nullptr) *output = std::move(collected);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string base64(std::string_view bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating NUL
+  return out;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+UpdaterContext context_with_endpoints(const std::vector<std::string>& endpoints) {
+  UpdaterContext context;
+  for (const std::string& text : endpoints) {
+    auto parsed = url::parse(text);
+    if (!parsed) throw std::runtime_error("bad test endpoint " + text);
+    context.endpoints.push_back(*parsed);
+  }
+  context.pubkey = "key";
+  context.current_version = SemVer{0, 4, 0, {}, {}};
+  context.product_name = "Pellucora Core";
+  context.launch_args = {"/opt/pellucora/pellucora-core"};
+  context.executable_path = "/opt/pellucora/pellucora-core";
+  context.executable_folder = "/opt/pellucora";
+  context.target = "linux";
+  context.arch = "x86_64";
+  context.bundle_type = BundleType::deb;
+  return context;
+}
+
+}  // namespace pellucora::updates::testing_support

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "updates/http_client.h"
+#include "updates/updater_context.h"
+
+namespace pellucora::updates::testing_support {
+
+// Names each row of a table of cases by its `name` field.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
+    return case_info.param.name;
+  }
+};
+
+// Answers requests from a script, one answer per request, and records what was asked.
+class FakeHttp {
+ public:
+  struct Request {
+    std::string url;
+    Headers headers;
+    HttpClientSettings settings;
+  };
+
+  static Result<HttpResponse> status(long code, std::string body = {}) {
+    return HttpResponse{code, std::move(body)};
+  }
+  static Result<HttpResponse> transport_failure(std::string message) {
+    return fail(std::move(message));
+  }
+  static Result<HttpResponse> body_failure(long code, std::string message) {
+    return HttpResponse{code, fail(std::move(message))};
+  }
+
+  void answer(Result<HttpResponse> response) { answers_.push_back(std::move(response)); }
+  void refuse_clients(std::string message) { client_failure_ = std::move(message); }
+  HttpClientFactory factory();
+  const std::vector<Request>& requests() const { return requests_; }
+
+ private:
+  std::vector<Result<HttpResponse>> answers_;
+  std::vector<Request> requests_;
+  std::optional<std::string> client_failure_;
+};
+
+// A folder under the temporary directory, removed with its content at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // The names directly inside, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs a program with these exact arguments, standard input from /dev/null; returns the exit
+// status (-1 when it could not be run).
+int run_program(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+std::string base64(std::string_view bytes);
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// A context as the build would assemble it, with one endpoint per given URL text.
+UpdaterContext context_with_endpoints(const std::vector<std::string>& endpoints);
+
+}  // namespace pellucora::updates::testing_support

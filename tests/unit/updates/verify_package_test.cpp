@@ -1,0 +1,424 @@
+#include "updates/verify_package.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "base/build_settings.h"
+#include "test_support.h"
+#include "updates/messages.h"
+#include "updates/minisign.h"
+
+namespace pellucora::updates {
+namespace {
+
+using testing_support::base64;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::ScratchFolder;
+using testing_support::write_file;
+
+constexpr const char* kMinisign = "/usr/bin/minisign";
+constexpr const char* kMismatch =
+    "The update was signed for version {} but the update endpoint announced version {}. The "
+    "endpoint response may have been tampered with to force installing a different release.";
+
+std::string mismatch(std::string_view signed_version, std::string_view announced) {
+  return text::fill(kMismatch, {signed_version, announced});
+}
+
+// Keys and signatures made by the real minisign tool.
+class Minisign {
+ public:
+  explicit Minisign(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // Returns the "pubkey" setting text: the base64 of the public key file.
+  std::string make_key(const std::string& name) {
+    const auto pub = folder_ / (name + ".pub");
+    const auto sec = folder_ / (name + ".key");
+    std::string output;
+    int status =
+        run_program({kMinisign, "-G", "-W", "-f", "-p", pub.string(), "-s", sec.string()}, &output);
+    EXPECT_EQ(status, 0) << output;
+    return base64(read_file(pub));
+  }
+
+  // Returns the manifest "signature" text: the base64 of the signature file.
+  std::string sign(const std::string& key, std::string_view package, bool legacy,
+                   const std::string& trusted_comment) {
+    const auto file = folder_ / "package.bin";
+    const auto sig = folder_ / "package.bin.minisig";
+    write_file(file, package);
+    std::vector<std::string> argv = {
+        kMinisign, "-S",           "-s", (folder_ / (key + ".key")).string(),
+        "-m",      file.string(),  "-x", sig.string(),
+        "-t",      trusted_comment};
+    if (legacy) argv.push_back("-l");
+    std::string output;
+    EXPECT_EQ(run_program(argv, &output), 0) << output;
+    return base64(read_file(sig));
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The lines of a base64-encoded key or signature file, changed by `edit`, encoded again.
+template <class Edit>
+std::string edit_file_lines(std::string_view signature_base64, Edit edit) {
+  auto decoded = decode_base64(signature_base64, "signature");
+  EXPECT_TRUE(decoded);
+  std::vector<std::string> lines;
+  std::string_view rest = *decoded;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  edit(lines);
+  std::string file;
+  for (const std::string& line : lines) file += line + "\n";
+  return base64(file);
+}
+
+// Re-encodes the base64 record on `line` after `edit` changes its bytes.
+template <class Edit>
+std::string edit_record(const std::string& line, Edit edit) {
+  auto bytes = decode_base64(line, "record");
+  EXPECT_TRUE(bytes);
+  edit(*bytes);
+  return base64(*bytes);
+}
+
+class VerifyPackage : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(kMinisign)) return;
+    folder_ = std::make_unique<ScratchFolder>();
+    minisign_ = std::make_unique<Minisign>(folder_->path());
+    key_ = minisign_->make_key("release");
+    other_key_ = minisign_->make_key("other");
+  }
+  static void TearDownTestSuite() {
+    minisign_.reset();
+    folder_.reset();
+  }
+  void SetUp() override {
+    if (!minisign_) GTEST_SKIP() << kMinisign << " is not installed";
+  }
+
+  PendingUpdate update(std::string signature, std::string version = "0.5.0") {
+    PendingUpdate pending;
+    pending.pubkey = key_;
+    pending.signature = std::move(signature);
+    pending.version = std::move(version);
+    return pending;
+  }
+  std::string sign(std::string_view package, bool legacy = false,
+                   const std::string& comment = "timestamp:1714557600\tfile:package.bin") {
+    return minisign_->sign("release", package, legacy, comment);
+  }
+
+  static inline std::unique_ptr<ScratchFolder> folder_;
+  static inline std::unique_ptr<Minisign> minisign_;
+  static inline std::string key_;
+  static inline std::string other_key_;
+  const std::string package_{"MZ\x90\x00 pellucora installer bytes", 30};
+};
+
+TEST_F(VerifyPackage, PrehashedSignatureVerifies) {
+  auto verified = verify_package(update(sign(package_)), package_);
+  EXPECT_TRUE(verified) << verified.error().message;
+}
+
+TEST_F(VerifyPackage, LegacySignatureVerifies) {
+  auto verified = verify_package(update(sign(package_, true)), package_);
+  EXPECT_TRUE(verified) << verified.error().message;
+}
+
+TEST_F(VerifyPackage, EmptyPackageVerifies) {
+  auto verified = verify_package(update(sign("")), "");
+  EXPECT_TRUE(verified) << verified.error().message;
+}
+
+TEST_F(VerifyPackage, ForeignKeyIsNamed) {
+  std::string signature = minisign_->sign("other", package_, false, "c");
+  auto verified = verify_package(update(signature), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message,
+            "The signature was created with a different key than the one provided");
+}
+
+TEST_F(VerifyPackage, OneChangedByteFailsInBothModes) {
+  std::string changed = package_;
+  changed[12] ^= 0x01;
+  for (bool legacy : {false, true}) {
+    auto verified = verify_package(update(sign(package_, legacy)), changed);
+    ASSERT_FALSE(verified) << "legacy " << legacy;
+    EXPECT_EQ(verified.error().message, "The signature verification failed");
+  }
+}
+
+TEST_F(VerifyPackage, ChangedTrustedCommentFails) {
+  std::string signature = edit_file_lines(sign(package_), [](std::vector<std::string>& lines) {
+    lines[2] = "trusted comment: timestamp:1714557600\tfile:other.bin";
+  });
+  auto verified = verify_package(update(signature), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, "The signature verification failed");
+}
+
+TEST_F(VerifyPackage, KeyIdOfTheKeyWithTheOtherKeysBytesFails) {
+  // Same key id, different key: the signatures cannot verify.
+  auto mine = read_minisign_public_key(key_);
+  ASSERT_TRUE(mine);
+  std::string forged = edit_file_lines(key_, [&](std::vector<std::string>& lines) {
+    lines[1] = edit_record(lines[1], [&](std::string& record) {
+      auto other = read_minisign_public_key(other_key_);
+      std::memcpy(record.data() + 10, other->key.data(), other->key.size());
+    });
+  });
+  PendingUpdate pending = update(sign(package_));
+  pending.pubkey = forged;
+  auto verified = verify_package(pending, package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, "The signature verification failed");
+}
+
+TEST_F(VerifyPackage, SignedForAnotherVersionIsRefusedEvenWhenNotRequired) {
+  auto signature = sign(package_, false, "timestamp:1\tversion:0.9.0\tfile:p");
+  auto verified = verify_package(update(signature, "0.5.0"), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, mismatch("0.9.0", "0.5.0"));
+}
+
+TEST_F(VerifyPackage, SignedVersionWithLeadingVAgrees) {
+  auto signature = sign(package_, true, "version:v0.5.0");
+  auto verified = verify_package(update(signature, "0.5.0"), package_);
+  EXPECT_TRUE(verified) << verified.error().message;
+}
+
+TEST_F(VerifyPackage, RequiredSignedVersionMissing) {
+  PendingUpdate pending = update(sign(package_));
+  pending.require_signed_version = true;
+  auto verified = verify_package(pending, package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message,
+            "The update signature does not specify the version it was signed for, which "
+            "`requireSignedVersion` requires. Re-sign and re-publish this release, or disable "
+            "`requireSignedVersion`.");
+}
+
+TEST_F(VerifyPackage, RequiredSignedVersionPresent) {
+  PendingUpdate pending = update(sign(package_, false, "timestamp:1\tversion:0.5.0"));
+  pending.require_signed_version = true;
+  auto verified = verify_package(pending, package_);
+  EXPECT_TRUE(verified) << verified.error().message;
+}
+
+TEST_F(VerifyPackage, CarriageReturnsBeforeLineFeedsAreDropped) {
+  std::string signature = edit_file_lines(sign(package_), [](std::vector<std::string>& lines) {
+    for (std::string& line : lines) line += "\r";
+  });
+  auto verified = verify_package(update(signature), package_);
+  EXPECT_TRUE(verified) << verified.error().message;
+}
+
+struct MalformedCase {
+  const char* name;
+  void (*edit)(std::vector<std::string>& lines);
+  const char* message;
+};
+
+class VerifyPackageMalformedSignature : public VerifyPackage,
+                                        public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(VerifyPackageMalformedSignature, IsRefused) {
+  std::string signature = edit_file_lines(sign(package_), GetParam().edit);
+  auto verified = verify_package(update(signature), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, GetParam().message);
+}
+
+constexpr const char* kInvalid = "Invalid encoding in minisign data";
+constexpr const char* kUnsupported =
+    "This signature algorithm is not supported by this implementation";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerifyPackageMalformedSignature,
+    testing::Values(
+        MalformedCase{"three_lines", [](auto& lines) { lines.pop_back(); }, kInvalid},
+        MalformedCase{"five_lines", [](auto& lines) { lines.push_back("extra"); }, kInvalid},
+        MalformedCase{"blank_line_at_the_end", [](auto& lines) { lines.push_back(""); }, kInvalid},
+        MalformedCase{
+            "no_trusted_comment_prefix",
+            [](auto& lines) { lines[2] = lines[2].substr(std::string("trusted ").size()); },
+            kInvalid},
+        MalformedCase{"signature_line_not_base64", [](auto& lines) { lines[1][3] = '*'; },
+                      kInvalid},
+        MalformedCase{"signature_line_with_space", [](auto& lines) { lines[1] += " "; }, kInvalid},
+        MalformedCase{"signature_record_too_short",
+                      [](auto& lines) {
+                        lines[1] = edit_record(lines[1], [](std::string& r) { r.pop_back(); });
+                      },
+                      kInvalid},
+        MalformedCase{
+            "global_signature_too_long",
+            [](auto& lines) { lines[3] = edit_record(lines[3], [](std::string& r) { r += 'x'; }); },
+            kInvalid},
+        MalformedCase{"algorithm_other",
+                      [](auto& lines) {
+                        lines[1] = edit_record(lines[1], [](std::string& r) { r[1] = 'x'; });
+                      },
+                      kUnsupported},
+        MalformedCase{"algorithm_lower_case_e",
+                      [](auto& lines) {
+                        lines[1] = edit_record(lines[1], [](std::string& r) { r[0] = 'e'; });
+                      },
+                      kUnsupported},
+        MalformedCase{"legacy_algorithm_on_prehashed_signature",
+                      [](auto& lines) {
+                        lines[1] = edit_record(lines[1], [](std::string& r) { r[1] = 'd'; });
+                      },
+                      "The signature verification failed"},
+        MalformedCase{"global_signature_changed",
+                      [](auto& lines) {
+                        lines[3] = edit_record(lines[3], [](std::string& r) { r[0] ^= 1; });
+                      },
+                      "The signature verification failed"}),
+    testing_support::CaseName());
+
+TEST_F(VerifyPackage, SignatureThatIsNotBase64) {
+  auto verified = verify_package(update("not base64!"), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, "the signature is not valid base64");
+}
+
+TEST_F(VerifyPackage, TruncatedSignatureBase64IsRefused) {
+  std::string signature = sign(package_);
+  signature.pop_back();
+  auto verified = verify_package(update(signature), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, "the signature is not valid base64");
+}
+
+TEST_F(VerifyPackage, PublicKeyThatIsNotBase64) {
+  PendingUpdate pending = update(sign(package_));
+  pending.pubkey = "RWQ=\n";
+  auto verified = verify_package(pending, package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, "the public key is not valid base64");
+}
+
+TEST_F(VerifyPackage, SignatureThatIsNotUtf8QuotesTheText) {
+  const std::string signature = base64("untrusted comment: \xff\xfe\n");
+  auto verified = verify_package(update(signature), package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message,
+            "failed to decode signature `" + signature +
+                "`: it must be valid base64, the content of the signature file produced when "
+                "the package was signed");
+}
+
+TEST_F(VerifyPackage, PublicKeyThatIsNotUtf8QuotesTheKey) {
+  PendingUpdate pending = update(sign(package_));
+  pending.pubkey = base64("\xc0\xaf\n");
+  auto verified = verify_package(pending, package_);
+  ASSERT_FALSE(verified);
+  EXPECT_THAT(verified.error().message,
+              testing::StartsWith("failed to decode signature `" + pending.pubkey + "`"));
+}
+
+TEST_F(VerifyPackage, PublicKeyWithWrongLineCountOrRecord) {
+  for (auto edit : std::vector<void (*)(std::vector<std::string>&)>{
+           [](auto& lines) { lines.pop_back(); },
+           [](auto& lines) { lines.push_back(""); },
+           [](auto& lines) {
+             lines[1] = edit_record(lines[1], [](std::string& r) { r.pop_back(); });
+           },
+       }) {
+    PendingUpdate pending = update(sign(package_));
+    pending.pubkey = edit_file_lines(key_, edit);
+    auto verified = verify_package(pending, package_);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error().message, kInvalid);
+  }
+}
+
+TEST_F(VerifyPackage, PublicKeyWithOtherAlgorithm) {
+  PendingUpdate pending = update(sign(package_));
+  pending.pubkey = edit_file_lines(key_, [](auto& lines) {
+    lines[1] = edit_record(lines[1], [](std::string& r) { r[1] = 'X'; });
+  });
+  auto verified = verify_package(pending, package_);
+  ASSERT_FALSE(verified);
+  EXPECT_EQ(verified.error().message, kUnsupported);
+}
+
+struct SignedVersionCase {
+  const char* name;
+  std::string_view trusted_comment;
+  std::string_view announced;
+  bool required;
+  std::string expected_failure;  // empty when the rule passes
+};
+
+class SignedVersionRule : public testing::TestWithParam<SignedVersionCase> {};
+
+TEST_P(SignedVersionRule, Decides) {
+  auto checked =
+      check_signed_version(GetParam().trusted_comment, GetParam().announced, GetParam().required);
+  if (GetParam().expected_failure.empty()) {
+    EXPECT_TRUE(checked) << checked.error().message;
+  } else {
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().message, GetParam().expected_failure);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignedVersionRule,
+    testing::Values(
+        SignedVersionCase{"no_field_not_required", "timestamp:1\tfile:x", "0.5.0", false, ""},
+        SignedVersionCase{"empty_comment_not_required", "", "0.5.0", false, ""},
+        SignedVersionCase{"field_in_the_middle", "timestamp:1\tversion:0.5.0\tfile:x", "0.5.0",
+                          true, ""},
+        SignedVersionCase{"leading_vs", "version:vv0.5.0", "0.5.0", false, ""},
+        SignedVersionCase{"same_with_build", "version:0.5.0+7", "0.5.0+7", false, ""},
+        SignedVersionCase{"build_differs", "version:0.5.0+8", "0.5.0+7", false,
+                          mismatch("0.5.0+8", "0.5.0+7")},
+        SignedVersionCase{"identical_non_semver_text", "version:release-5", "release-5", false, ""},
+        SignedVersionCase{"other_version", "version:0.9.0", "0.5.0", false,
+                          mismatch("0.9.0", "0.5.0")},
+        SignedVersionCase{"only_the_first_field_counts", "version:0.9.0\tversion:0.5.0", "0.5.0",
+                          false, mismatch("0.9.0", "0.5.0")},
+        SignedVersionCase{"first_agreeing_field_wins", "version:0.5.0\tversion:0.9.0", "0.5.0",
+                          false, ""},
+        SignedVersionCase{"prefix_must_start_the_field", "xversion:0.9.0", "0.5.0", false, ""},
+        SignedVersionCase{"space_separated_is_one_field", "timestamp:1 version:0.9.0", "0.5.0",
+                          false, ""},
+        SignedVersionCase{"empty_signed_version", "version:", "0.5.0", false,
+                          mismatch("", "0.5.0")},
+        SignedVersionCase{"not_semver_signed", "version:0.5", "0.5.0", false,
+                          mismatch("0.5", "0.5.0")},
+        SignedVersionCase{
+            "required_and_missing", "file:x", "0.5.0", true,
+            "The update signature does not specify the version it was signed for, which "
+            "`requireSignedVersion` requires. Re-sign and re-publish this release, or "
+            "disable `requireSignedVersion`."}),
+    testing_support::CaseName());
+
+TEST(BuiltInPublicKey, IsAMinisignPublicKeyOf152Characters) {
+  const std::string_view key = build::updater_pubkey;
+  EXPECT_EQ(key.size(), 152u);
+  auto read = read_minisign_public_key(key);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->algorithm[0], 'E');
+}
+
+}  // namespace
+}  // namespace pellucora::updates
