@@ -34,6 +34,5 @@ struct MinisignSignature {
 // Strict standard base64 (RFC 4648 alphabet, padded), as libsodium's original variant decodes.
 [[nodiscard]] Result<std::string> decode_base64(std::string_view text, std::string_view what);
 
-bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace pellucora::updates
