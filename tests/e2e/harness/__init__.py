@@ -1,0 +1,1 @@
+"""Drives the real pellucora-core binary under Xvfb against loopback servers."""

@@ -1,0 +1,86 @@
+"""Reads windows and sends real input on the X display through xdotool, xwininfo and xprop."""
+
+import re
+import subprocess
+from dataclasses import dataclass
+
+from . import settings, waiting
+
+WINDOW_TITLE = "Pellucora Core"
+# xdotool key names; "super" is the key that X11 desktops call Meta/Windows.
+MODIFIER_KEYS = {"ctrl": "ctrl", "shift": "shift", "alt": "alt", "meta": "super"}
+
+
+@dataclass(frozen=True)
+class Geometry:
+    x: int
+    y: int
+    width: int
+    height: int
+
+
+def _run(*command, check=True):
+    return subprocess.run(command, capture_output=True, text=True, check=check,
+                          timeout=waiting.DEFAULT_LIMIT)
+
+
+def windows_titled(title=WINDOW_TITLE):
+    found = _run("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$",
+                 check=False)
+    return [int(line) for line in found.stdout.split()]
+
+
+def wait_for_window(title=WINDOW_TITLE, limit=waiting.START_LIMIT):
+    return waiting.wait_for(f"a visible window titled {title!r}",
+                            lambda: (windows_titled(title) or [None])[0], limit)
+
+
+def window_geometry(window):
+    info = _run("xwininfo", "-id", str(window)).stdout
+
+    def field(label):
+        return int(re.search(rf"^\s*{label}:\s*(-?\d+)", info, re.MULTILINE).group(1))
+
+    return Geometry(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                    field("Width"), field("Height"))
+
+
+def window_property(window, name):
+    return _run("xprop", "-id", str(window), name).stdout
+
+
+def minimum_size_hint(window):
+    """The program-specified minimum size in WM_NORMAL_HINTS, or None."""
+    hints = window_property(window, "WM_NORMAL_HINTS")
+    match = re.search(r"minimum size: (\d+) by (\d+)", hints)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
+def resize(window, width, height):
+    _run("xdotool", "windowsize", str(window), str(width), str(height))
+
+
+def click(x, y, modifiers=()):
+    """A real main-button click at screen position (x, y) with the modifier keys held."""
+    keys = [MODIFIER_KEYS[m] for m in modifiers]
+    _run("xdotool", "mousemove", "--sync", str(x), str(y))
+    if keys:
+        _run("xdotool", "keydown", *keys)
+    try:
+        _run("xdotool", "click", "1")
+    finally:
+        if keys:
+            _run("xdotool", "keyup", *reversed(keys))
+
+
+def request_close(window):
+    """What a window manager's close button does: WM_DELETE_WINDOW."""
+    _run(str(settings.current().close_window), str(window))
+
+
+def screenshot(path):
+    try:
+        _run("import", "-window", "root", str(path))
+        return True
+    except (OSError, subprocess.SubprocessError):
+        return False
