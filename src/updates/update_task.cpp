@@ -13,14 +13,7 @@ namespace {
 
 // Runs the steps; nothing means no newer release (or an installer that was started).
 Result<void> run(const UpdateTaskInputs& inputs, const UpdateTaskServices& services) {
-  auto context = make_updater_context({
-      .settings = inputs.settings,
-      .version = inputs.version,
-      .product_name = inputs.product_name,
-      .launch_args = inputs.launch_args,
-      .executable_path = inputs.executable_path,
-      .pre_exit_hook = inputs.pre_exit_hook,
-  });
+  auto context = make_updater_context(inputs);
   if (!context) return fail(context.error().message);
 
   const HttpClientFactory& make_client = services.make_http_client
@@ -39,6 +32,17 @@ Result<void> run(const UpdateTaskInputs& inputs, const UpdateTaskServices& servi
 }
 
 }  // namespace
+
+Result<UpdaterContext> make_updater_context(const UpdateTaskInputs& inputs) {
+  return make_updater_context(UpdaterContextInputs{
+      .settings = inputs.settings,
+      .version = inputs.version,
+      .product_name = inputs.product_name,
+      .launch_args = inputs.launch_args,
+      .executable_path = inputs.executable_path,
+      .pre_exit_hook = inputs.pre_exit_hook,
+  });
+}
 
 void update_task(const UpdateTaskInputs& inputs, const UpdateTaskServices& services) {
   if (auto outcome = run(inputs, services); !outcome) {

@@ -7,6 +7,7 @@
 
 #include "updates/http_client.h"
 #include "updates/install_update.h"
+#include "updates/updater_context.h"
 #include "updates/updater_settings.h"
 
 namespace pellucora::updates {
@@ -26,6 +27,9 @@ struct UpdateTaskServices {
   HttpClientFactory make_http_client;  // libcurl when empty
   InstallEnvironment install;
 };
+
+// The context of a run, from its inputs.
+[[nodiscard]] Result<UpdaterContext> make_updater_context(const UpdateTaskInputs& inputs);
 
 // One run: context, check, download, verify, install. Every failure is written as one
 // diagnostic line "update check failed: <message>"; no newer release ends it silently; a

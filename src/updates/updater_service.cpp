@@ -60,10 +60,7 @@ Result<void> UpdaterService::initialise(shell::App& app, const nlohmann::json& s
                               shell::CommandReply reply) {
         // The network wait happens on a worker; the answer comes back to the main thread.
         caller.spawn([caller, settings, reply] {
-          UpdateTaskInputs inputs = task_inputs(caller, settings);
-          auto context = make_updater_context({inputs.settings, inputs.version, inputs.product_name,
-                                               inputs.launch_args, inputs.executable_path,
-                                               inputs.pre_exit_hook});
+          auto context = make_updater_context(task_inputs(caller, settings));
           Result<nlohmann::json> answer = fail("");
           if (!context) {
             answer = std::unexpected(context.error());
