@@ -131,6 +131,7 @@ void App::run_exit_cleanup() const {
 void App::shut_down() const {
   auto windows = std::move(core_->windows);
   core_->windows.clear();
+  for (auto& [label, window] : windows) window->close();
   core_->events.clear();
   core_->commands.clear();
   auto services = std::move(core_->services);

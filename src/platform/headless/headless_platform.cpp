@@ -58,7 +58,12 @@ shell::WindowDescription HeadlessWindow::describe() const {
 void HeadlessWindow::close() {
   if (closed_) return;
   closed_ = true;
-  if (events_.on_closed) events_.on_closed();
+  // The hook and the handlers hold application handles; a closed window lets
+  // them go, as a destroyed one would.
+  auto on_closed = std::move(events_.on_closed);
+  events_ = {};
+  options_.navigation_hook = nullptr;
+  if (on_closed) on_closed();
 }
 
 std::optional<Result<nlohmann::json>> HeadlessWindow::call_from_page(std::string_view message) {

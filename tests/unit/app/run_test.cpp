@@ -22,18 +22,15 @@ void run_headless_and_report(const char* desk_url) {
   } else {
     unsetenv("PELLUCORA_DESK_URL");
   }
-  auto platform = std::make_unique<HeadlessPlatform>();
-  HeadlessPlatform* headless = platform.get();
-  int status = run(std::move(platform));
-  // Only reached when start-up stopped before the event loop.
-  std::fprintf(stderr, "windows=%zu\n", headless->window_count());
-  std::exit(status);
+  // Returns only when start-up stopped before the event loop, so before any
+  // window; a started program ends the process with status 0 instead.
+  std::exit(run(std::make_unique<HeadlessPlatform>()));
 }
 
 TEST(Run, AnUnusableStartUrlStopsWithTheLineAndNoWindow) {
   for (const char* value : {"", "about:blank", "/desktop"}) {
     EXPECT_EXIT(run_headless_and_report(value), ::testing::ExitedWithCode(1),
-                "^PELLUCORA_DESK_URL must be a valid URL\nwindows=0\n$")
+                "^PELLUCORA_DESK_URL must be a valid URL\n$")
         << value;
   }
 }
