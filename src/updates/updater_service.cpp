@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "shell/platform.h"
@@ -24,12 +25,28 @@ UpdateTaskInputs task_inputs(const shell::App& app, const UpdaterSettings& setti
   };
 }
 
+// A file URI for `path`, every byte outside the unreserved set and "/"
+// percent-encoded (the product name holds a space).
+std::string file_uri(const std::filesystem::path& path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : path.string()) {
+    bool plain = std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri += {'%', hex[c >> 4], hex[c & 0x0F]};
+    }
+  }
+  return uri;
+}
+
 // On Linux a verified Debian package is handed to the desktop's default
 // handler for its type (a software installer).
 InstallEnvironment install_environment(const shell::App& app) {
   InstallEnvironment environment;
   environment.launch = [app](const InstallerLaunch& launch) -> Result<void> {
-    return app.platform().open_with_default_handler("file://" + launch.installer.string());
+    return app.platform().open_with_default_handler(file_uri(launch.installer));
   };
   environment.exit_process = [](int status) {
     std::fflush(nullptr);
