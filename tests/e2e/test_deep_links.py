@@ -18,7 +18,6 @@ import stat
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import urllib.parse
@@ -26,7 +25,7 @@ from pathlib import Path
 
 from harness import settings, waiting, x11
 from harness.fixture_server import FixtureServer
-from harness.program import program_environment
+from harness.program import Program, program_environment
 from harness.sandbox import Sandbox
 
 FIXTURES = Path(__file__).resolve().parent / "fixtures" / "deeplink"
@@ -100,49 +99,6 @@ def hide_and_unfocus(window):
         raise AssertionError("could not hide the window and take its focus away")
 
 
-class Copy:
-    """One run of the program with its own command-line arguments."""
-
-    def __init__(self, binary, env, arguments):
-        self.process = subprocess.Popen([str(binary), *arguments], env=env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE, start_new_session=True)
-        self._stderr = bytearray()
-        self._lock = threading.Lock()
-        self._reader = threading.Thread(target=self._read_stderr, daemon=True)
-        self._reader.start()
-
-    @property
-    def pid(self):
-        return self.process.pid
-
-    def stderr_lines(self):
-        with self._lock:
-            return self._stderr.decode("utf-8", "replace").splitlines()
-
-    def is_running(self):
-        return self.process.poll() is None
-
-    def stop(self):
-        """Ends the program and the engine processes it started."""
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            try:
-                os.killpg(self.process.pid, sig)
-            except ProcessLookupError:
-                break
-            try:
-                self.process.wait(timeout=waiting.DEFAULT_LIMIT)
-                break
-            except subprocess.TimeoutExpired:
-                continue
-        self._reader.join(timeout=waiting.DEFAULT_LIMIT)
-
-    def _read_stderr(self):
-        for chunk in iter(lambda: self.process.stderr.read1(4096), b""):
-            with self._lock:
-                self._stderr.extend(chunk)
-
-
 class DeepLinkTest(unittest.TestCase):
     def setUp(self):
         self.binary = settings.current().binary
@@ -164,7 +120,7 @@ class DeepLinkTest(unittest.TestCase):
     # Launches.
 
     def start_copy(self, *arguments):
-        copy = Copy(self.binary, self.env, arguments)
+        copy = Program(self.binary, self.env, arguments).start()
         self.copies.append(copy)
         self.addCleanup(copy.stop)
         return copy
@@ -365,7 +321,7 @@ class DeepLinkTest(unittest.TestCase):
     def test_next_launch_after_a_killed_first_copy_becomes_the_first_copy(self):
         killed = self.start_first_copy()
         os.kill(killed.pid, signal.SIGKILL)
-        killed.process.wait(timeout=waiting.DEFAULT_LIMIT)
+        killed.wait_for_exit()
         waiting.wait_for("the killed copy's window to go", lambda: x11.windows_titled() == [])
         endpoint = self.sandbox.runtime_dir / f"{APP_ID}-sic"
         self.assertTrue(stat.S_ISSOCK(endpoint.lstat().st_mode), "no stale socket file left")

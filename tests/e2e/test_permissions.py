@@ -213,27 +213,6 @@ class PlanServer(FixtureServer):
                       extra_headers=[("Access-Control-Allow-Origin", "*")])
 
 
-class HostProgram(Program):
-    """harness.program.Program with command-line arguments after the program path."""
-
-    def __init__(self, binary, env, arguments):
-        super().__init__(binary, env)
-        self._arguments = list(arguments)
-
-    def start(self):
-        self._process = subprocess.Popen(
-            [str(self._binary), *self._arguments],
-            env=self._env,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE,
-            start_new_session=True,
-        )
-        self._reader = threading.Thread(target=self._read_stderr, daemon=True)
-        self._reader.start()
-        return self
-
-
 def plan(calls, paths=(), alert=False):
     return {"calls": [[identifier, args] for identifier, args in calls], "paths": list(paths),
             "alert": alert}
@@ -265,7 +244,7 @@ class LocalPageHost:
             env = program_environment(self.sandbox, proxy=self.server.origin)
             env.update(PELLUCORA_HOST_WINDOW_LABEL=label, PELLUCORA_HOST_PAGE_PATH="/",
                        PELLUCORA_HOST_INIT_SCRIPT=str(script))
-            self.program = HostProgram(Path(binary), env, arguments)
+            self.program = Program(Path(binary), env, arguments)
             self._closers.append(self.program.stop)
             self.program.start()
         except BaseException:

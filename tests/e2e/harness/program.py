@@ -31,9 +31,10 @@ def program_environment(sandbox, desk_url=_UNSET, proxy=None):
 
 
 class Program:
-    def __init__(self, binary, env):
+    def __init__(self, binary, env, arguments=()):
         self._binary = binary
         self._env = env
+        self._arguments = list(arguments)
         self._process = None
         self._stderr = bytearray()
         self._lock = threading.Lock()
@@ -46,7 +47,7 @@ class Program:
     def start(self):
         # Its own session, so that stop() reaches the engine's helper processes too.
         self._process = subprocess.Popen(
-            [str(self._binary)],
+            [str(self._binary), *self._arguments],
             env=self._env,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
