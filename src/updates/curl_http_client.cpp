@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "base/build_settings.h"
+#include "updates/body_buffer.h"
 #include "updates/messages.h"
 #include "url/url.h"
 
@@ -14,6 +16,10 @@ namespace pellucora::updates {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// As the curl command-line tool receives.
+constexpr long kReceiveBufferSize = 100 * 1024;
+// An announced length up to this size is reserved at once; longer bodies grow as they arrive.
+constexpr curl_off_t kLargestReservedBody = curl_off_t{1} << 30;
 constexpr std::string_view kProxySchemes[] = {"http",    "https",  "socks4",
                                               "socks4a", "socks5", "socks5h"};
 
@@ -43,6 +49,8 @@ struct Transfer {
   bool final_headers_done = false;  // the status of the answer we keep is known
   bool location_seen = false;
   bool body_skipped = false;
+  bool out_of_memory = false;
+  std::size_t expected_size = 0;  // the announced length of the body we keep, 0 when unknown
   std::string body;
 };
 
@@ -88,7 +96,20 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer->body_skipped = true;
     return 0;
   }
-  transfer->body.append(data, size * count);
+  if (transfer->body.empty()) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && length <= kLargestReservedBody) {
+      transfer->expected_size = static_cast<std::size_t>(length);
+    }
+  }
+  try {
+    append_to_body(transfer->body, std::string_view(data, size * count), transfer->expected_size);
+  } catch (const std::bad_alloc&) {
+    // Nothing may be thrown through libcurl; ending the transfer reports it instead.
+    transfer->out_of_memory = true;
+    return 0;
+  }
   return size * count;
 }
 
@@ -137,7 +158,10 @@ class CurlHttpClient final : public HttpClient {
       }
       return HttpResponse{transfer.status, std::move(transfer.body)};
     }
-    std::string message = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+    if (transfer.out_of_memory) code = CURLE_OUT_OF_MEMORY;
+    std::string message = transfer.out_of_memory || error_buffer[0] == '\0'
+                              ? curl_easy_strerror(code)
+                              : error_buffer;
     if (transfer.final_headers_done) return HttpResponse{transfer.status, fail(message)};
     return fail(message);
   }
@@ -164,6 +188,7 @@ class CurlHttpClient final : public HttpClient {
     set(CURLOPT_HEADERDATA, &transfer);
     set(CURLOPT_WRITEFUNCTION, on_body);
     set(CURLOPT_WRITEDATA, &transfer);
+    set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     set(CURLOPT_SSL_VERIFYPEER, settings_.accept_invalid_certs ? 0L : 1L);
     set(CURLOPT_SSL_VERIFYHOST, settings_.accept_invalid_hostnames ? 0L : 2L);
     // libcurl uses the CA bundle path fixed at its build; the OpenSSL variables that override

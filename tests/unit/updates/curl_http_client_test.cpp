@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -149,6 +151,29 @@ TEST_F(CurlHttpClient, WholeBodyArrives) {
   ASSERT_TRUE(response->body);
   ASSERT_EQ(response->body->size(), static_cast<std::size_t>(kSize));
   EXPECT_EQ(static_cast<unsigned char>((*response->body)[kSize - 1]), (kSize - 1) % 251);
+}
+
+// Caps the address space a little above what the process already uses, downloads `url` and
+// ends with 0 when the client reported "Out of memory" as the body's failure.
+[[noreturn]] void download_with_capped_memory(const std::string& url) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{64} << 20);
+  const rlimit limit{cap, cap};
+  ::setrlimit(RLIMIT_AS, &limit);
+  auto response = get(url);
+  bool reported = response && response->status == 200 && !response->body &&
+                  response->body.error().message == "Out of memory";
+  std::_Exit(reported ? 0 : 1);
+}
+
+TEST_F(CurlHttpClient, BodyBeyondTheMemoryLeftIsAFailureNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap leaves";
+#else
+  EXPECT_EXIT(download_with_capped_memory(url("/announce/" + std::to_string(512 << 20))),
+              testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(CurlHttpClient, FollowsRedirectsUpToTen) {
