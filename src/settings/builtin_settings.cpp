@@ -4,13 +4,14 @@
 #include "resources/index_html_br.h"
 #include "resources/window_icon_png.h"
 #include "settings/permission_set.h"
+#include "settings/update_channel.h"
 
 namespace pellucora::settings {
 
 std::string default_start_url() { return std::string("https://") + build::app_host + "/desktop"; }
 
 std::string update_endpoint() {
-  return std::string("https://") + build::update_host + "/desktop/latest.json";
+  return std::string("https://") + std::string(update_host()) + "/desktop/latest.json";
 }
 
 shell::Config make_builtin_settings() {
@@ -30,7 +31,7 @@ shell::Config make_builtin_settings() {
            {"active", true},
            {"dialog", false},
            {"endpoints", {update_endpoint()}},
-           {"pubkey", build::updater_pubkey},
+           {"pubkey", std::string(updater_pubkey())},
        }},
   };
   config.permissions = builtin_permission_set();

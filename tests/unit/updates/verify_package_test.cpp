@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "base/build_settings.h"
+#include "settings/update_channel.h"
 #include "test_support.h"
 #include "updates/messages.h"
 #include "updates/minisign.h"
@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName());
 
 TEST(BuiltInPublicKey, IsAMinisignPublicKeyOf152Characters) {
-  const std::string_view key = build::updater_pubkey;
+  const std::string_view key = settings::updater_pubkey();
   EXPECT_EQ(key.size(), 152u);
   auto read = read_minisign_public_key(key);
   ASSERT_TRUE(read) << read.error().message;
