@@ -6,13 +6,13 @@ for them.
 """
 
 import json
-import sys
 import threading
 import urllib.parse
 from dataclasses import dataclass, field
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 
 from . import waiting
+from .background_server import BackgroundServer
 
 _CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -47,15 +47,6 @@ class RecordedRequest:
         return "\n".join(lines)
 
 
-class _QuietServer(ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        # The view drops keep-alive connections when it navigates or ends.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
-
-
 @dataclass
 class _Log:
     lock: threading.Lock = field(default_factory=threading.Lock)
@@ -63,7 +54,7 @@ class _Log:
     reports: list = field(default_factory=list)
 
 
-class FixtureServer:
+class FixtureServer(BackgroundServer):
     """Serves files from `root`; `substitutions` replace placeholders in pages and scripts;
     `extra_files` maps further URL paths to files outside the root."""
 
@@ -72,24 +63,14 @@ class FixtureServer:
         self._substitutions = dict(substitutions or {})
         self._extra_files = dict(extra_files or {})
         self._log = _Log()
-        self._httpd = _QuietServer(("127.0.0.1", 0), self._make_handler())
-        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        super().__init__(self._make_handler())
 
     @property
     def origin(self):
-        return f"http://127.0.0.1:{self._httpd.server_address[1]}"
+        return f"http://127.0.0.1:{self.port}"
 
     def url(self, path):
         return self.origin + path
-
-    def start(self):
-        self._thread.start()
-        return self
-
-    def stop(self):
-        self._httpd.shutdown()
-        self._httpd.server_close()
-        self._thread.join(timeout=waiting.DEFAULT_LIMIT)
 
     def requests(self):
         with self._log.lock:

@@ -1,9 +1,9 @@
-"""A throw-away home for one run of the program, with recording URL handlers.
+"""A throw-away home for one run of the program, with recording URL and file handlers.
 
 The program opens outside URLs with GIO's default handler, which follows
 $XDG_CONFIG_HOME/mimeapps.list and the .desktop files in
-$XDG_DATA_HOME/applications. Each handler installed here appends the URL it
-receives, exactly as received, to one log file.
+$XDG_DATA_HOME/applications. Each handler installed here appends the URL (or
+file path) it receives, exactly as received, to one log file.
 """
 
 import os
@@ -28,6 +28,7 @@ class Sandbox:
         self.runtime_dir.mkdir(mode=0o700, exist_ok=True)
         os.chmod(self.runtime_dir, 0o700)
         self._schemes = []
+        self._file_types = {}
 
     @property
     def browser_data_folder(self):
@@ -54,6 +55,41 @@ class Sandbox:
         self._schemes = list(schemes)
         self._write_mimeapps()
 
+    def install_file_handler(self, mime_type):
+        """A default handler for files of `mime_type` that logs the path it receives and
+        keeps a copy of the file as it was at that moment (see received_files)."""
+        applications = self.data_home / "applications"
+        applications.mkdir(parents=True, exist_ok=True)
+        self.received_folder.mkdir(exist_ok=True)
+        recorder = self.root / "record-file"
+        recorder.write_text(
+            "#!/bin/sh\n"
+            f"cp -- \"$1\" {shlex.quote(str(self.received_folder))}/ &&\n"
+            f"printf '%s\\n' \"$1\" >> {shlex.quote(str(self.handler_log))}\n"
+        )
+        recorder.chmod(0o755)
+        name = f"{_DESKTOP_PREFIX}file.desktop"
+        (applications / name).write_text(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            f"Name=Record {mime_type} files\n"
+            f"Exec={recorder} %f\n"
+            f"MimeType={mime_type};\n"
+            "NoDisplay=true\n"
+        )
+        self._file_types[mime_type] = name
+        self._write_mimeapps()
+
+    @property
+    def received_folder(self):
+        return self.root / "received-files"
+
+    def received_files(self):
+        """Name → bytes of each file a file handler received."""
+        if not self.received_folder.exists():
+            return {}
+        return {path.name: path.read_bytes() for path in self.received_folder.iterdir()}
+
     def handled_urls(self):
         if not self.handler_log.exists():
             return []
@@ -71,4 +107,5 @@ class Sandbox:
     def _write_mimeapps(self):
         lines = ["[Default Applications]"]
         lines += [f"x-scheme-handler/{s}={_DESKTOP_PREFIX}{s}.desktop" for s in self._schemes]
+        lines += [f"{mime_type}={name}" for mime_type, name in self._file_types.items()]
         (self.config_home / "mimeapps.list").write_text("\n".join(lines) + "\n")

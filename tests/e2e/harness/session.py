@@ -38,10 +38,12 @@ class Session:
     def program(self):
         return self.programs[-1]
 
-    def launch(self, *desk_url, proxy=None):
-        """Starts the program; with no argument PELLUCORA_DESK_URL stays unset."""
+    def launch(self, *desk_url, proxy=None, binary=None, extra_env=None):
+        """Starts the program (or another build of it); with no argument
+        PELLUCORA_DESK_URL stays unset."""
         env = program_environment(self.sandbox, *desk_url, proxy=proxy)
-        program = Program(self.settings.binary, env)
+        env.update(extra_env or {})
+        program = Program(binary or self.settings.binary, env)
         self.programs.append(program)
         self._closers.append(program.stop)
         return program.start()
