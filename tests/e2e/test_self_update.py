@@ -199,6 +199,7 @@ class SelfUpdateTest(E2ECase):
         self.assertEqual(received, {INSTALLER_NAME: self.package})
         [handed] = self.session.sandbox.handled_urls()
         self.assertEqual(Path(handed).name, INSTALLER_NAME)
+        self.assertEqual(Path(handed).read_bytes(), self.package, "the installer's file stays")
         self.assertEqual(Path(handed).parent.parent, self.temp_dir)
         self.assertRegex(Path(handed).parent.name,
                          rf"^Pellucora Core-{NEWER_VERSION}-updater-[A-Za-z0-9]{{6}}$")
