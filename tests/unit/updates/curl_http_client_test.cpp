@@ -167,13 +167,16 @@ TEST_F(CurlHttpClient, WholeBodyArrives) {
   std::_Exit(reported ? 0 : 1);
 }
 
-TEST_F(CurlHttpClient, BodyBeyondTheMemoryLeftIsAFailureNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap leaves";
+constexpr bool kAddressSanitizer = true;
 #else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(CurlHttpClient, BodyBeyondTheMemoryLeftIsAFailureNotACrash) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
   EXPECT_EXIT(download_with_capped_memory(url("/announce/" + std::to_string(512 << 20))),
               testing::ExitedWithCode(0), "");
-#endif
 }
 
 TEST_F(CurlHttpClient, FollowsRedirectsUpToTen) {
