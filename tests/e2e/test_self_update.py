@@ -146,12 +146,15 @@ class SelfUpdateTest(E2ECase):
     def left_behind(self):
         return sorted(path.name for path in self.temp_dir.iterdir())
 
-    def assert_runs_on_quietly(self, program):
-        self.assertEqual(update_lines(program), [])
-        self.assertTrue(program.is_running())
+    def assert_runs_on_and_left_nothing(self, program):
+        self.assertTrue(program.is_running(), "the program ended")
         self.assertEqual(len(x11.windows_titled()), 1)
         self.assertEqual(self.left_behind(), [])
         self.assertEqual(self.session.sandbox.handled_urls(), [])
+
+    def assert_runs_on_quietly(self, program):
+        self.assertEqual(update_lines(program), [])
+        self.assert_runs_on_and_left_nothing(program)
 
     def assert_one_failure_line(self, program, expected):
         """`expected` is the line, or a pattern for a line with a varying part."""
@@ -164,10 +167,7 @@ class SelfUpdateTest(E2ECase):
             self.assertRegex(lines[0], expected)
         else:
             self.assertEqual(lines[0], expected)
-        self.assertTrue(program.is_running(), "the program ended")
-        self.assertEqual(len(x11.windows_titled()), 1)
-        self.assertEqual(self.left_behind(), [])
-        self.assertEqual(self.session.sandbox.handled_urls(), [])
+        self.assert_runs_on_and_left_nothing(program)
 
     def test_no_newer_release_writes_nothing_and_runs_on(self):
         self.serve({MANIFEST_PATH: Answer(200, manifest(CURRENT_VERSION, self.url(PACKAGE_PATH),
