@@ -30,8 +30,10 @@ fuzz: deps
 	@cmake --build --preset fuzz -j $(JOBS)
 	@scripts/fuzz-smoke build/fuzz $(FUZZ_SECONDS)
 
-bench: build
-	@scripts/bench build/default
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
+	@scripts/bench build/bench
 
 clean:
 	rm -rf build

@@ -20,10 +20,11 @@ int main(int argc, char** argv) {
   }
   pellucora::updates::PendingUpdate update;
   update.download_url = std::move(*url);
+  pellucora::updates::UpdaterContext context;
 
   const auto start = std::chrono::steady_clock::now();
-  auto package =
-      pellucora::updates::download_update(update, pellucora::updates::make_curl_http_client);
+  auto package = pellucora::updates::download_update(
+      context, update, pellucora::platform::linux_os::make_curl_http_client);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!package) {
     std::fprintf(stderr, "download failed: %s\n", package.error().message.c_str());

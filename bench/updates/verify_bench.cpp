@@ -66,12 +66,13 @@ int main(int argc, char** argv) {
 
   pellucora::updates::PendingUpdate update;
   update.signature = base64(read_all(argv[2]));
-  update.pubkey = base64(read_all(argv[3]));
   update.version = argv[4];
+  pellucora::updates::UpdaterContext context;
+  context.settings.pubkey = base64(read_all(argv[3]));
 
   const double cpu_start = process_cpu_seconds();
   auto start = std::chrono::steady_clock::now();
-  auto verified = pellucora::updates::verify_package(update, package);
+  auto verified = pellucora::updates::verify_package(context, update, package);
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double cpu = process_cpu_seconds() - cpu_start;
   if (!verified) {

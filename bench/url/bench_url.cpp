@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   if (lists.empty()) {
     lists.push_back({"UrlTestData",
-                     read_testdata(std::string(PELLUCORA_SHARED_TESTDATA) + "/urltestdata.json")});
+                     read_testdata(PELLUCORA_URL_TESTDATA)});
     lists.push_back({"NavigationTargets", read_lines(PELLUCORA_URL_NAVIGATION_TARGETS)});
   }
   for (const NamedList& list : lists) {

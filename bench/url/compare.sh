@@ -12,7 +12,7 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/default}
 rounds=${2:-3}
 bench=$build/bench/url/bench_url
-testdata=$root/../shared/testdata/urltestdata.json
+testdata=$root/tests/unit/url/data/urltestdata.json
 
 [[ -x $bench ]] || { echo "compare.sh: $bench not built" >&2; exit 1; }
 command -v node >/dev/null || { echo "compare.sh: node not found" >&2; exit 1; }

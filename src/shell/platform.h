@@ -15,6 +15,7 @@
 #include "shell/http_client.h"
 #include "shell/permission_check.h"
 #include "shell/window_options.h"
+#include "shell/zip_archive.h"
 
 namespace pellucora::shell {
 
@@ -161,6 +162,9 @@ class Platform {
 
   [[nodiscard]] virtual Result<std::unique_ptr<HttpClient>> make_http_client(
       const HttpClientSettings& settings) = 0;
+
+  // The ZIP archive reader, on an archive held in memory that outlives it.
+  [[nodiscard]] virtual Result<std::unique_ptr<ZipArchive>> open_zip(std::string_view bytes) = 0;
 
   // Opens the display and loads the engine; called once, after every service has been
   // initialised, so that a copy that hands off to another one never gets this far. The

@@ -120,7 +120,7 @@ Result<void> install_update(const UpdaterContext& context, const PendingUpdate& 
 
   std::filesystem::path installer;
   if (kind == PackageKind::zip) {
-    if (auto extracted = extract_zip(package, folder->path()); !extracted) {
+    if (auto extracted = extract_zip(package, folder->path(), environment.open_zip); !extracted) {
       return fail(extracted.error().message);
     }
     auto found = find_installer(folder->path());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "shell/zip_archive.h"
 #include "updates/install/package_kind.h"
 #include "updates/pending_update.h"
 #include "updates/updater_context.h"
@@ -29,6 +30,8 @@ struct InstallEnvironment {
   InstallerLauncher launch;
   // Ends the process; never returns in the program (tests observe the call).
   std::function<void(int)> exit_process;
+  // Reads a ZIP package.
+  shell::ZipOpener open_zip;
   // Which installer kinds this platform can start.
   bool windows_installers = false;
   bool debian_packages = false;

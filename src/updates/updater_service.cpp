@@ -26,6 +26,7 @@ UpdateServices update_services(const shell::App& app) {
                                                      launch.parameters);
               },
               .exit_process = shell::system::exit_process,
+              .open_zip = [app](std::string_view bytes) { return app.platform().open_zip(bytes); },
               .windows_installers = target == "windows",
               .debian_packages = target == "linux",
           },

@@ -132,6 +132,11 @@ Result<void> HeadlessPlatform::open_with_default_handler(const std::string& uri)
   return {};
 }
 
+Result<std::unique_ptr<shell::ZipArchive>> HeadlessPlatform::open_zip(std::string_view bytes) {
+  if (!zip_) return fail("there is no archive reader in this test");
+  return zip_(bytes);
+}
+
 Result<void> HeadlessPlatform::start_installer(const std::filesystem::path& package,
                                               const std::string&, const std::string&) {
   return open_with_default_handler("installer:" + package.string());

@@ -65,6 +65,9 @@ class HeadlessPlatform final : public shell::Platform, public shell::Desktop {
   Result<std::unique_ptr<shell::HttpClient>> make_http_client(
       const shell::HttpClientSettings& settings) override;
   void serve_http_with(shell::HttpClientFactory factory) { http_ = std::move(factory); }
+  // Archives opened with the reader set with `read_zip_with`; without one, opening fails.
+  Result<std::unique_ptr<shell::ZipArchive>> open_zip(std::string_view bytes) override;
+  void read_zip_with(shell::ZipOpener opener) { zip_ = std::move(opener); }
   Result<std::shared_ptr<shell::PlatformWindow>> create_window(
       const shell::WindowOptions& options, shell::WindowEvents events) override;
   // Runs `on_ready`, then every queued main-thread task, and returns when the
@@ -133,6 +136,7 @@ class HeadlessPlatform final : public shell::Platform, public shell::Desktop {
  private:
   int desktop_open_count_ = 0;
   shell::HttpClientFactory http_;
+  shell::ZipOpener zip_;
   bool quit_requested_ = false;
   std::string creation_error_;
   std::string opening_error_;

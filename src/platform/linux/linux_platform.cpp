@@ -10,6 +10,29 @@
 namespace pellucora::platform::linux_os {
 namespace {
 
+// A module's entry point, looked up on first use (from any thread) and kept.
+template <class Entry>
+class ModuleEntry {
+ public:
+  ModuleEntry(std::string_view module, const char* name) : module_(module), name_(name) {}
+
+  Result<Entry> get() {
+    std::call_once(loaded_, [this] {
+      auto executable = read_executable_path();
+      address_ = executable ? load_module_entry(*executable, module_, name_)
+                            : Result<void*>(std::unexpected(executable.error()));
+    });
+    if (!address_) return std::unexpected(address_.error());
+    return reinterpret_cast<Entry>(*address_);
+  }
+
+ private:
+  std::string_view module_;
+  const char* name_;
+  std::once_flag loaded_;
+  Result<void*> address_ = fail("not loaded");
+};
+
 class LinuxPlatform final : public shell::Platform {
  public:
   std::vector<std::string> launch_arguments() const override { return read_launch_arguments(); }
@@ -35,34 +58,41 @@ class LinuxPlatform final : public shell::Platform {
 
   Result<std::unique_ptr<shell::HttpClient>> make_http_client(
       const shell::HttpClientSettings& settings) override {
-    // Called from update workers; the module is loaded once.
-    std::call_once(http_loaded_, [this] {
-      auto executable = read_executable_path();
-      http_entry_ = executable ? load_module_entry(*executable, http_module, http_entry)
-                               : Result<void*>(std::unexpected(executable.error()));
-    });
-    if (!http_entry_) return std::unexpected(http_entry_.error());
+    auto entry = http_.get();
+    if (!entry) return std::unexpected(entry.error());
     std::string error;
-    auto* client = reinterpret_cast<HttpEntry>(*http_entry_)(&settings, &error);
-    if (client == nullptr) return fail(error);
-    return std::unique_ptr<shell::HttpClient>(client);
+    return owned((*entry)(&settings, &error), error);
+  }
+
+  Result<std::unique_ptr<shell::ZipArchive>> open_zip(std::string_view bytes) override {
+    auto entry = zip_.get();
+    if (!entry) return std::unexpected(entry.error());
+    std::string error;
+    return owned((*entry)(bytes.data(), bytes.size(), &error), error);
   }
 
   Result<shell::Desktop*> open_desktop(const shell::Config& config) override {
     if (desktop_) return desktop_.get();
-    auto executable = read_executable_path();
-    if (!executable) return std::unexpected(executable.error());
-    auto entry = load_module_entry(*executable, desktop_module, desktop_entry);
+    auto entry = desktop_entry_.get();
     if (!entry) return std::unexpected(entry.error());
     std::string error;
-    desktop_.reset(reinterpret_cast<DesktopEntry>(*entry)(&config, &error));
-    if (!desktop_) return fail(error);
+    auto desktop = owned((*entry)(&config, &error), error);
+    if (!desktop) return std::unexpected(desktop.error());
+    desktop_ = std::move(*desktop);
     return desktop_.get();
   }
 
  private:
-  std::once_flag http_loaded_;
-  Result<void*> http_entry_ = fail("not loaded");
+  // Owns what an entry point returned, or fails with the message it gave.
+  template <class T>
+  static Result<std::unique_ptr<T>> owned(T* made, const std::string& error) {
+    if (made == nullptr) return fail(error);
+    return std::unique_ptr<T>(made);
+  }
+
+  ModuleEntry<HttpEntry> http_{http_module, http_entry};
+  ModuleEntry<ZipEntry> zip_{zip_module, zip_entry};
+  ModuleEntry<DesktopEntry> desktop_entry_{desktop_module, desktop_entry};
   std::unique_ptr<shell::Desktop> desktop_;
 };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "shell/zip_archive.h"
 
 namespace pellucora::updates {
 
@@ -13,9 +14,10 @@ namespace pellucora::updates {
 // segments are dropped.
 [[nodiscard]] Result<std::filesystem::path> archive_entry_path(std::string_view name);
 
-// Extracts every entry of the archive into `folder`; every entry name is checked before anything
-// is written. Entries are written as regular files (symbolic-link entries included).
-[[nodiscard]] Result<void> extract_zip(std::string_view archive,
-                                       const std::filesystem::path& folder);
+// Extracts every entry of the archive, opened with `open`, into `folder`; every entry name is
+// checked before anything is written. Entries are written as regular files (symbolic-link
+// entries included).
+[[nodiscard]] Result<void> extract_zip(std::string_view archive, const std::filesystem::path& folder,
+                                       const shell::ZipOpener& open);
 
 }  // namespace pellucora::updates

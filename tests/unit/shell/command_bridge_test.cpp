@@ -28,7 +28,7 @@ class CommandBridge : public ::testing::Test {
                            "plugin:path|join", "plugin:path|basename", "plugin:path|dirname",
                            "plugin:path|extname", "plugin:path|normalize",
                            "plugin:path|resolve_directory", "plugin:event|listen",
-                           "plugin:event|emit"}) {
+                           "plugin:event|emit", "plugin:event|emit_to"}) {
       config.permissions.grants[id] = {Grant{{"main"}, {}, std::nullopt}};
     }
     auto app = std::move(builder).build(std::move(config));
@@ -138,6 +138,26 @@ TEST_F(CommandBridge, PageEventsReachTheListeningPage) {
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_THAT(scripts[0], ::testing::HasSubstr("window.__pellucoraEvents.dispatch(3,"));
   EXPECT_THAT(scripts[0], ::testing::HasSubstr(R"("payload":{"n":1})"));
+}
+
+TEST_F(CommandBridge, EmitToDeliversToItsTargetOnly) {
+  HeadlessWindow& window = open("main", "pellucora-local://localhost/");
+  auto listen = [&](int handler, nlohmann::json target) {
+    nlohmann::json args = {{"event", "ping"}, {"handler", handler}};
+    if (!target.is_null()) args["target"] = target;
+    EXPECT_TRUE(answer_of(window, {{"cmd", "plugin:event|listen"}, {"args", args}}).is_number());
+  };
+  listen(1, {{"kind", "WebviewWindow"}, {"label", "main"}});
+  listen(2, {{"kind", "Any"}});
+  listen(3, "other");
+  answer_of(window, {{"cmd", "plugin:event|emit_to"},
+                     {"args", {{"target", {{"kind", "WebviewWindow"}, {"label", "main"}}},
+                               {"event", "ping"}}}});
+  platform_->drain();
+  auto scripts = window.evaluated_scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_THAT(scripts[0], ::testing::HasSubstr("dispatch(1,"));
+  EXPECT_THAT(scripts[1], ::testing::HasSubstr("dispatch(2,"));
 }
 
 TEST_F(CommandBridge, TheSameLocalPageInAnotherWindowIsRefused) {

@@ -42,6 +42,19 @@ TEST(EventBus, AListenerMayEmitAndUnlistenWhileBeingCalled) {
   EXPECT_THAT(calls, ElementsAre("outer", "inner"));
 }
 
+TEST(EventBus, EmitToReachesItsTargetAndListenersOfEveryTarget) {
+  EventBus bus;
+  std::vector<std::string> calls;
+  bus.listen("e", [&](std::string_view) { calls.emplace_back("any"); });
+  bus.listen("e", [&](std::string_view) { calls.emplace_back("main"); }, "main");
+  bus.listen("e", [&](std::string_view) { calls.emplace_back("other"); }, "other");
+  bus.emit_to("main", "e", "");
+  EXPECT_THAT(calls, ElementsAre("any", "main"));
+  calls.clear();
+  bus.emit("e", "");
+  EXPECT_THAT(calls, ElementsAre("any", "main", "other")) << "an emit without target reaches all";
+}
+
 TEST(TaskPool, RunsSpawnedTasksOnAnotherThread) {
   TaskPool pool(2);
   std::promise<std::thread::id> ran_on;

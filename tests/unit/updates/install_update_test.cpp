@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "test_support.h"
+#include "platform/linux/zip/libzip_archive.h"
 #include "updates/install/zip_extract.h"
 
 namespace pellucora::updates {
@@ -59,6 +60,7 @@ class InstallUpdate : public testing::Test {
       if (launch_failure_) return fail(*launch_failure_);
       return {};
     };
+    environment_.open_zip = platform::linux_os::open_libzip_archive;
     environment_.exit_process = [this](int code) {
       events_.push_back("exit " + std::to_string(code));
     };
@@ -309,7 +311,8 @@ TEST(ArchiveEntryPathRefused, EmptyName) { EXPECT_FALSE(archive_entry_path(""));
 TEST(ExtractZip, WritesNestedEntriesAndSkipsDotSegments) {
   ScratchFolder folder;
   auto extracted =
-      extract_zip(make_zip({{"./top.exe", "1"}, {"d/", ""}, {"d/e/f.txt", "2"}}), folder.path());
+      extract_zip(make_zip({{"./top.exe", "1"}, {"d/", ""}, {"d/e/f.txt", "2"}}), folder.path(),
+                  platform::linux_os::open_libzip_archive);
   ASSERT_TRUE(extracted) << extracted.error().message;
   EXPECT_EQ(read_file(folder.path() / "top.exe"), "1");
   EXPECT_EQ(read_file(folder.path() / "d/e/f.txt"), "2");

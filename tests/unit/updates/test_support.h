@@ -103,7 +103,7 @@ class ScopedVariable {
 UpdaterContext context_with_endpoints(const std::vector<std::string>& endpoints);
 
 // A headless application as the program builds it ("Pellucora Core" 0.4.0), started from
-// /opt/pellucora/pellucora-core with a deep link as its argument unless told otherwise.
+// /opt/pellucora/pellucora-core with a deep link as its argument (its platform can change both).
 class TestApp {
  public:
   TestApp();

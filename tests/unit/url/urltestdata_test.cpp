@@ -1,5 +1,5 @@
-// Every row of the web-platform-tests URL parsing data
-// (../shared/testdata/urltestdata.json) as its own named test case.
+// Every row of the web-platform-tests URL parsing data (data/urltestdata.json) as its own named
+// test case.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,7 +17,7 @@ namespace pellucora::url {
 namespace {
 
 const std::filesystem::path kDataFile =
-    std::filesystem::path(PELLUCORA_SHARED_TESTDATA) / "urltestdata.json";
+    std::filesystem::path(PELLUCORA_SOURCE_DIR) / "tests/unit/url/data/urltestdata.json";
 
 // The getters the data gives expected values for, in the order it lists them.
 const char* const kGetters[] = {"href",     "origin", "protocol", "username", "password", "host",
@@ -128,7 +128,7 @@ class UrlTestData : public testing::TestWithParam<Row> {};
 TEST_P(UrlTestData, MatchesExpectation) {
   const Row& row = GetParam();
   if (!row.load_problem.empty()) {
-    GTEST_SKIP() << "web-platform-tests URL data " << row.load_problem << ": " << kDataFile;
+    FAIL() << "web-platform-tests URL data " << row.load_problem << ": " << kDataFile;
   }
   SCOPED_TRACE("input: \"" + row.input + "\"" + (row.base ? " base: \"" + *row.base + "\"" : ""));
   const std::string differences = mismatch(row);

@@ -6,12 +6,7 @@
 
 extern "C" [[gnu::visibility("default")]] pellucora::shell::HttpClient* pellucora_make_http_client(
     const pellucora::shell::HttpClientSettings* settings, std::string* error) {
-  static_assert(std::is_same_v<decltype(&pellucora_make_http_client),
-                               pellucora::platform::linux_os::HttpEntry>);
-  auto client = pellucora::platform::linux_os::make_curl_http_client(*settings);
-  if (!client) {
-    *error = client.error().message;
-    return nullptr;
-  }
-  return client->release();
+  using namespace pellucora::platform::linux_os;
+  static_assert(std::is_same_v<decltype(&pellucora_make_http_client), HttpEntry>);
+  return hand_over(make_curl_http_client(*settings), error);
 }

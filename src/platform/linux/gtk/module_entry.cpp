@@ -6,12 +6,7 @@
 
 extern "C" [[gnu::visibility("default")]] pellucora::shell::Desktop* pellucora_open_desktop(
     const pellucora::shell::Config* config, std::string* error) {
-  static_assert(std::is_same_v<decltype(&pellucora_open_desktop),
-                               pellucora::platform::linux_os::DesktopEntry>);
-  auto desktop = pellucora::platform::linux_os::open_gtk_desktop(*config);
-  if (!desktop) {
-    *error = desktop.error().message;
-    return nullptr;
-  }
-  return desktop->release();
+  using namespace pellucora::platform::linux_os;
+  static_assert(std::is_same_v<decltype(&pellucora_open_desktop), DesktopEntry>);
+  return hand_over(open_gtk_desktop(*config), error);
 }

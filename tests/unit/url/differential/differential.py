@@ -3,7 +3,7 @@
 
 Mutates the web-platform-tests URL inputs (fixed seed), runs every input
 through both parsers and compares href and origin. Exit status: 0 when all
-differences are explained, 1 otherwise, 77 (skip) without node or test data.
+differences are explained, 1 otherwise (the test data missing included), 77 (skip) without node.
 
 usage: differential.py PELLUCORA_URL NODE TESTDATA_JSON [COUNT] [SEED]
 """
@@ -188,8 +188,8 @@ def main():
         print(f"SKIP: node not found ({node!r})")
         return SKIP
     if not os.path.exists(testdata):
-        print(f"SKIP: web-platform-tests URL data not found at {testdata}")
-        return SKIP
+        print(f"web-platform-tests URL data not found at {testdata}")
+        return 1
 
     with open(testdata, encoding="utf-8") as f:
         rows = [r for r in json.load(f) if isinstance(r, dict)]
