@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,12 @@
 #include "updates/bundle_type.h"
 
 namespace pellucora::updates {
+
+// Every update target and processor architecture a build can have (kTarget and kArch below
+// must be among them); release tooling checks platform keys against these.
+inline constexpr std::array<std::string_view, 3> kTargets{"linux", "windows", "macos"};
+inline constexpr std::array<std::string_view, 5> kArches{"x86_64", "aarch64", "i686", "armv7",
+                                                         "riscv64"};
 
 // The operating-system name used as the update target.
 #if defined(_WIN32)
@@ -34,6 +42,9 @@ inline constexpr std::string_view kArch = "riscv64";
 #else
 #error "unsupported processor architecture"
 #endif
+
+static_assert(std::ranges::find(kTargets, kTarget) != kTargets.end());
+static_assert(std::ranges::find(kArches, kArch) != kArches.end());
 
 // The platform keys looked up in a manifest's "platforms", in order: the override alone, else
 // target-arch-installer (skipped without a bundle type) and target-arch.
