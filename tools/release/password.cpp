@@ -41,13 +41,12 @@ struct termios saved_terminal;
 volatile std::sig_atomic_t echo_off = 0;
 
 void restore_and_reraise(int signal_number) {
-  if (echo_off) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+  if (echo_off) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
 Result<SecretText> ask_on_terminal(Console& console, std::string_view prompt) {
-  console.err << prompt << std::flush;
   if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
     return fail(text::fill(text::kTerminalUnusable, {std::strerror(errno)}));
   }
@@ -57,11 +56,21 @@ Result<SecretText> ask_on_terminal(Console& console, std::string_view prompt) {
   auto old_int = std::signal(SIGINT, restore_and_reraise);
   auto old_term = std::signal(SIGTERM, restore_and_reraise);
   auto old_hup = std::signal(SIGHUP, restore_and_reraise);
+  auto put_back = [&] {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    echo_off = 0;
+    std::signal(SIGINT, old_int);
+    std::signal(SIGTERM, old_term);
+    std::signal(SIGHUP, old_hup);
+  };
   echo_off = 1;
   if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
-    echo_off = 0;
-    return fail(text::fill(text::kTerminalUnusable, {std::strerror(errno)}));
+    int error = errno;
+    put_back();
+    return fail(text::fill(text::kTerminalUnusable, {std::strerror(error)}));
   }
+  // Only now, so that nothing typed after the prompt can be echoed.
+  console.err << prompt << std::flush;
   SecretText line;
   bool overflow = false;
   int error = 0;
@@ -73,11 +82,7 @@ Result<SecretText> ask_on_terminal(Console& console, std::string_view prompt) {
     if (got <= 0 || c == '\n') break;
     if (!line.push_back(c)) overflow = true;
   }
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
-  echo_off = 0;
-  std::signal(SIGINT, old_int);
-  std::signal(SIGTERM, old_term);
-  std::signal(SIGHUP, old_hup);
+  put_back();
   if (error != 0) return fail(text::fill(text::kTerminalUnusable, {std::strerror(error)}));
   if (overflow) return too_long();
   return line;
