@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "updates/bundle_type.h"
+#include "updates/formats/bundle_type.h"
 
 namespace {
 

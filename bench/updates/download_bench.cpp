@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "updates/curl_http_client.h"
+#include "platform/linux/curl/curl_http_client.h"
 #include "updates/download_update.h"
 
 int main(int argc, char** argv) {

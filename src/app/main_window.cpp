@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "base/build_settings.h"
+#include "base/names.h"
 #include "deeplink/deep_link_intake.h"
 #include "navigation/navigation_hook.h"
 #include "updates/updater_service.h"
@@ -14,7 +15,7 @@ shell::SetupHook make_setup_hook(std::string start_url, std::string allowed_orig
   return [start_url = std::move(start_url),
           allowed_origin = std::move(allowed_origin)](shell::App& app) -> Result<void> {
     shell::WindowOptions options{
-        .label = std::string(main_window_label),
+        .label = std::string(names::main_window),
         .url = start_url,
         .title = std::string(main_window_title),
         .inner_size = main_window_size,
@@ -31,7 +32,7 @@ shell::SetupHook make_setup_hook(std::string start_url, std::string allowed_orig
                           deeplink::on_deep_link_event(app, allowed_origin, payload);
                         });
     deeplink::scan_launch_args(app, app.launch_args());
-    if (auto* updater = app.service<updates::UpdaterService>(updates::updater_service_key)) {
+    if (auto* updater = app.service<updates::UpdaterService>(names::updater_service)) {
       updater->spawn_update_task(app);
     }
     return {};

@@ -8,7 +8,6 @@
 
 namespace pellucora::app {
 
-inline constexpr std::string_view main_window_label = "main";
 inline constexpr std::string_view main_window_title = "Pellucora Core";
 inline constexpr shell::LogicalSize main_window_size{1280, 800};
 inline constexpr shell::LogicalSize main_window_min_size{900, 600};

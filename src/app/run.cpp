@@ -8,10 +8,9 @@
 #include "app/start_url.h"
 #include "base/allowed_origin.h"
 #include "base/diagnostic.h"
-#include "platform/linux/linux_platform.h"
 #include "settings/builtin_settings.h"
 #include "shell/builder.h"
-#include "updates/bundle_type.h"
+#include "updates/formats/bundle_type.h"
 #include "webview/engine_environment.h"
 
 namespace pellucora::app {
@@ -61,7 +60,5 @@ int run(std::unique_ptr<shell::Platform> platform) {
   }
   shell::run_and_exit(std::move(*app));
 }
-
-int run() { return run(platform::linux_gtk::make_platform()); }
 
 }  // namespace pellucora::app

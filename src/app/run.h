@@ -10,7 +10,8 @@ namespace pellucora::app {
 // the event loop ends the process. Returns a failure status when start-up fails.
 int run(std::unique_ptr<shell::Platform> platform);
 
-// `run` on this machine's real platform.
+// `run` on the platform of the operating system the program is built for (native_run.cpp,
+// compiled into the program only).
 int run();
 
 }  // namespace pellucora::app

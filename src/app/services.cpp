@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "base/names.h"
+
 #include "deeplink/deep_link_intake.h"
 #include "deeplink/deep_link_service.h"
 #include "deeplink/single_instance_service.h"
@@ -14,7 +16,7 @@ namespace {
 // A later launch's command line, forwarded to this copy.
 void on_second_launch(const shell::App& app, const std::vector<std::string>& arguments,
                       const std::string&) {
-  if (auto* deep_links = app.service<deeplink::DeepLinkService>(deeplink::deep_link_service_key)) {
+  if (auto* deep_links = app.service<deeplink::DeepLinkService>(names::deep_link_service)) {
     deep_links->check_command_line(arguments);
   }
   deeplink::scan_launch_args(app, arguments);
@@ -23,15 +25,15 @@ void on_second_launch(const shell::App& app, const std::vector<std::string>& arg
 }  // namespace
 
 void register_services(shell::Builder& builder) {
-  builder.service(std::string(deeplink::single_instance_service_key),
+  builder.service(std::string(names::single_instance_service),
                   std::make_unique<deeplink::SingleInstanceService>(on_second_launch));
-  builder.service(std::string(deeplink::deep_link_service_key),
+  builder.service(std::string(names::deep_link_service),
                   std::make_unique<deeplink::DeepLinkService>());
-  builder.service(std::string(shell::dialog_service_key), std::make_unique<shell::DialogService>());
-  builder.service(std::string(shell::process_service_key),
+  builder.service(std::string(names::dialog_service), std::make_unique<shell::DialogService>());
+  builder.service(std::string(names::process_service),
                   std::make_unique<shell::ProcessService>());
-  builder.service(std::string(shell::opener_service_key), std::make_unique<shell::OpenerService>());
-  builder.service(std::string(updates::updater_service_key),
+  builder.service(std::string(names::opener_service), std::make_unique<shell::OpenerService>());
+  builder.service(std::string(names::updater_service),
                   std::make_unique<updates::UpdaterService>());
 }
 

@@ -1,46 +1,28 @@
 #include "app/settings_thread.h"
 
-#include <pthread.h>
-
 #include <exception>
 #include <optional>
 
+#include "shell/system.h"
+
 namespace pellucora::app {
-namespace {
-
-struct Job {
-  const std::function<shell::Config()>* materialise;
-  std::optional<shell::Config> config;
-  std::string failure;
-};
-
-void* run_job(void* data) {
-  auto* job = static_cast<Job*>(data);
-  try {
-    job->config = (*job->materialise)();
-  } catch (const std::exception& error) {
-    job->failure = error.what();
-  } catch (...) {
-    job->failure = "unknown error";
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 std::variant<shell::Config, ThreadNotStarted, MaterialiseFailed> materialise_on_settings_thread(
     const std::function<shell::Config()>& materialise, std::size_t stack_size) {
-  Job job{&materialise, std::nullopt, {}};
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return ThreadNotStarted{};
-  pthread_t thread;
-  bool started = pthread_attr_setstacksize(&attributes, stack_size) == 0 &&
-                 pthread_create(&thread, &attributes, run_job, &job) == 0;
-  pthread_attr_destroy(&attributes);
+  std::optional<shell::Config> config;
+  std::string failure;
+  auto started = shell::system::run_on_thread_with_stack(stack_size, [&] {
+    try {
+      config = materialise();
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      failure = "unknown error";
+    }
+  });
   if (!started) return ThreadNotStarted{};
-  pthread_join(thread, nullptr);
-  if (!job.config) return MaterialiseFailed{"creating the built-in settings failed: " + job.failure};
-  return std::move(*job.config);
+  if (!config) return MaterialiseFailed{"creating the built-in settings failed: " + failure};
+  return std::move(*config);
 }
 
 }  // namespace pellucora::app

@@ -1,8 +1,6 @@
 #include "base/diagnostic.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace pellucora {
@@ -12,17 +10,10 @@ void write_diagnostic(std::string_view line) {
   text.reserve(line.size() + 1);
   text.append(line);
   text.push_back('\n');
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = ::write(STDERR_FILENO, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
+  // One call on the unbuffered, internally locked stream: lines from different threads never
+  // interleave.
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace pellucora

@@ -4,20 +4,19 @@
 
 #include "base/allowed_origin.h"
 #include "base/diagnostic.h"
+#include "base/names.h"
 #include "url/form_urlencoded.h"
 #include "url/origin_text.h"
 
 namespace pellucora::deeplink {
 namespace {
 
-constexpr std::string_view deep_link_scheme = "pellucora";
 constexpr std::string_view auth_host = "auth";
 constexpr std::string_view target_parameter = "u";
-constexpr std::string_view main_window = "main";
 constexpr std::string_view accepted_path_prefixes[] = {"/api/auth/", "/signin"};
 
 bool accepted(const url::Url& deep_link, std::string_view allowed_origin, url::Url& target) {
-  if (deep_link.scheme() != deep_link_scheme || !deep_link.has_host() ||
+  if (deep_link.scheme() != names::scheme || !deep_link.has_host() ||
       deep_link.hostname() != auth_host) {
     return false;
   }
@@ -63,7 +62,7 @@ void handle_deep_link(const shell::App& app, const url::Url& deep_link,
     write_diagnostic(std::string(rejected_deep_link_line) + deep_link.href());
     return;
   }
-  auto window = app.get_window(main_window);
+  auto window = app.get_window(names::main_window);
   if (!window) return;
   (void)window->show();
   (void)window->focus();
@@ -89,7 +88,7 @@ void scan_launch_args(const shell::App& app, const std::vector<std::string>& arg
   std::string allowed_origin = state ? state->text : std::string();
   for (const std::string& argument : arguments) {
     auto parsed = url::parse(argument);
-    if (parsed && parsed->scheme() == deep_link_scheme) {
+    if (parsed && parsed->scheme() == names::scheme) {
       handle_deep_link(app, *parsed, allowed_origin);
     }
   }

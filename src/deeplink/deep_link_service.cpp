@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/json_read.h"
 #include "deeplink/deep_link_intake.h"
 #include "url/url.h"
 
@@ -9,21 +10,17 @@ namespace pellucora::deeplink {
 namespace {
 
 Result<void> read_protocol(const nlohmann::json& protocol, std::vector<std::string>& schemes) {
-  if (!protocol.is_object()) return fail("a desktop protocol must be an object");
-  auto found = protocol.find("schemes");
-  if (found == protocol.end()) return fail("missing field `schemes`");
-  if (!found->is_array()) return fail("`schemes` must be an array of strings");
-  for (const nlohmann::json& scheme : *found) {
-    if (!scheme.is_string()) return fail("`schemes` must be an array of strings");
-    schemes.push_back(scheme.get<std::string>());
-  }
+  if (!protocol.is_object()) return fail(json_read::invalid_type("desktop", protocol, "an object"));
+  auto read = json_read::string_list_member(protocol, "schemes");
+  if (!read) return std::unexpected(read.error());
+  schemes.insert(schemes.end(), read->begin(), read->end());
   return {};
 }
 
 Result<std::vector<std::string>> read_schemes(const nlohmann::json& settings) {
   std::vector<std::string> schemes;
   if (settings.is_null()) return schemes;
-  if (!settings.is_object()) return fail("expected an object");
+  if (!settings.is_object()) return fail(json_read::invalid_type("deep-link", settings, "an object"));
   auto desktop = settings.find("desktop");
   if (desktop == settings.end() || desktop->is_null()) return schemes;
   if (desktop->is_array()) {

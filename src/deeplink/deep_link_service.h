@@ -11,8 +11,6 @@
 
 namespace pellucora::deeplink {
 
-inline constexpr std::string_view deep_link_service_key = "deep-link";
-
 // Keeps the most recent deep link given on a command line and announces each
 // new one with the event "deep-link://new-url".
 class DeepLinkService final : public shell::Service {

@@ -1,22 +1,9 @@
 #include "deeplink/single_instance_service.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "deeplink/handoff_codec.h"
+#include "shell/system.h"
 
 namespace pellucora::deeplink {
-namespace {
-
-std::string working_directory() {
-  std::string buffer(PATH_MAX, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
-  buffer.resize(buffer.find('\0'));
-  return buffer;
-}
-
-}  // namespace
 
 SingleInstanceService::SingleInstanceService(SecondLaunchHandler on_second_launch)
     : on_second_launch_(std::move(on_second_launch)),
@@ -31,7 +18,7 @@ Result<void> SingleInstanceService::initialise(shell::App& app, const nlohmann::
   *claim_ = app.platform().claim_single_instance(app_id, std::move(receiver));
   if (!*claim_) {
     app.platform().send_to_running_instance(
-        app_id, {handoff_tag, encode_handoff(working_directory(), app.launch_args())});
+        app_id, {handoff_tag, encode_handoff(shell::system::working_directory(), app.launch_args())});
     app.exit(0);
   }
   // Held for the life of the process, released by the exit clean-up.

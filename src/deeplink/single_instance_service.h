@@ -12,8 +12,6 @@
 
 namespace pellucora::deeplink {
 
-inline constexpr std::string_view single_instance_service_key = "single-instance";
-
 // Called on the main thread for each later launch, with its arguments
 // (program path first) and working directory.
 using SecondLaunchHandler = std::function<void(

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/diagnostic.h"
+#include "base/names.h"
 #include "url/form_urlencoded.h"
 #include "url/origin_text.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> external_schemes = {"tel", "sms", "http", "https",
                                                               "mailto"};
-constexpr std::string_view wrapper_scheme = "pellucora";
 constexpr std::string_view wrapper_host = "open";
 constexpr std::string_view wrapped_parameter = "u";
 
@@ -59,7 +59,7 @@ bool decide_navigation(const url::Url& target, std::string_view allowed_origin,
     open_external(target.href());
     return false;
   }
-  if (scheme == wrapper_scheme) {
+  if (scheme == names::scheme) {
     unwrap_and_open(target, open_external);
     return false;
   }

@@ -1,6 +1,7 @@
 #include "settings/builtin_settings.h"
 
 #include "base/build_settings.h"
+#include "base/names.h"
 #include "resources/index_html_br.h"
 #include "resources/window_icon_png.h"
 #include "settings/permission_set.h"
@@ -25,8 +26,8 @@ shell::Config make_builtin_settings() {
       .package_name = "pellucora-core",
   };
   config.plugins = {
-      {std::string(deep_link_key), {{"desktop", {{"schemes", {"pellucora"}}}}}},
-      {std::string(updater_key),
+      {std::string(names::deep_link_service), {{"desktop", {{"schemes", {names::scheme}}}}}},
+      {std::string(names::updater_service),
        {
            {"active", true},
            {"dialog", false},

@@ -8,8 +8,6 @@
 namespace pellucora::settings {
 
 inline constexpr std::string_view product_name = "Pellucora Core";
-inline constexpr std::string_view deep_link_key = "deep-link";
-inline constexpr std::string_view updater_key = "updater";
 
 // "https://" + the web application's host + "/desktop".
 std::string default_start_url();

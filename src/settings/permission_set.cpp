@@ -1,5 +1,7 @@
 #include "settings/permission_set.h"
 
+#include "base/names.h"
+
 #include <initializer_list>
 #include <string_view>
 
@@ -65,7 +67,7 @@ const std::vector<std::string>& granted_commands() {
 shell::PermissionSet builtin_permission_set() {
   shell::PermissionSet set;
   for (const std::string& identifier : granted_commands()) {
-    set.grants[identifier] = {shell::Grant{{"main"}, {}, std::nullopt}};
+    set.grants[identifier] = {shell::Grant{{std::string(names::main_window)}, {}, std::nullopt}};
   }
   return set;
 }

@@ -1,13 +1,11 @@
 #include "shell/app.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "shell/app_core.h"
 #include "shell/command_bridge.h"
+#include "shell/system.h"
 #include "resources/bridge_js.h"
 
 namespace pellucora::shell {
@@ -95,10 +93,10 @@ Result<Window> App::create_window(WindowOptions options) const {
     auto core = weak_core.lock();
     if (!core) return;
     core->windows.erase(label);
-    if (core->windows.empty()) core->platform->quit();
+    if (core->windows.empty()) core->desktop->quit();
   };
 
-  auto window = core_->platform->create_window(options, std::move(events));
+  auto window = core_->desktop->create_window(options, std::move(events));
   if (!window) return std::unexpected(window.error());
   core_->windows.emplace(label, *window);
   return Window(label, *window);
@@ -107,10 +105,12 @@ Result<Window> App::create_window(WindowOptions options) const {
 void App::spawn(std::function<void()> task) const { core_->tasks.spawn(std::move(task)); }
 
 void App::run_on_main_thread(std::function<void()> task) const {
-  core_->platform->post_to_main(std::move(task));
+  core_->desktop->post_to_main(std::move(task));
 }
 
 Platform& App::platform() const { return *core_->platform; }
+
+Desktop& App::desktop() const { return *core_->desktop; }
 
 void App::on_exit(std::function<void()> step) const {
   std::lock_guard lock(core_->exit_mutex);
@@ -143,10 +143,7 @@ void App::shut_down() const {
 
 void App::exit(int status) const {
   run_exit_cleanup();
-  std::fflush(nullptr);
-  // Worker threads may still be inside a network wait; end without running
-  // static destructors underneath them.
-  ::_exit(status);
+  system::exit_process(status);
 }
 
 }  // namespace pellucora::shell

@@ -17,6 +17,7 @@
 
 namespace pellucora::shell {
 
+class Desktop;
 class Platform;
 class Service;
 struct AppCore;
@@ -59,6 +60,8 @@ class App {
   void run_on_main_thread(std::function<void()> task) const;
 
   Platform& platform() const;
+  // The display and engine; only once the application has been built.
+  Desktop& desktop() const;
 
   // Adds a step to the exit clean-up. Steps run once, newest first.
   void on_exit(std::function<void()> step) const;

@@ -23,6 +23,8 @@ struct AppCore {
   explicit AppCore(std::unique_ptr<Platform> platform_) : platform(std::move(platform_)) {}
 
   std::unique_ptr<Platform> platform;
+  // Owned by the platform; set once the build has opened it.
+  Desktop* desktop = nullptr;
   Config config;
   std::vector<std::string> launch_args;
   std::vector<std::pair<std::string, std::unique_ptr<Service>>> services;

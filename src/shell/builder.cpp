@@ -49,16 +49,16 @@ Result<App> Builder::build(Config config) && {
       return fail("failed to initialise plugins." + key + ": " + started.error().message);
     }
   }
-  if (auto ready = core->platform->initialise(core->config); !ready) {
-    return std::unexpected(ready.error());
-  }
+  auto desktop = core->platform->open_desktop(core->config);
+  if (!desktop) return std::unexpected(desktop.error());
+  core->desktop = *desktop;
   return app;
 }
 
 int run(App app) {
   int status = 0;
   std::shared_ptr<AppCore> core = app.core_;
-  core->platform->run([&app, &status, core] {
+  core->desktop->run([&app, &status, core] {
     // One shot: the hook and what it owns are released once it has run.
     SetupHook hook = std::move(core->setup_hook);
     core->setup_hook = nullptr;
@@ -66,7 +66,7 @@ int run(App app) {
     if (auto done = hook(app); !done) {
       write_diagnostic(std::string(setup_failed_prefix) + done.error().message);
       status = 1;
-      core->platform->quit();
+      core->desktop->quit();
     }
   });
   return status;

@@ -31,11 +31,14 @@ struct CommandCall {
 using CommandReply = std::function<void(Result<nlohmann::json>)>;
 using CommandHandler =
     std::function<void(const App& app, const CommandCall& call, CommandReply reply)>;
+// A command that answers at once from the call.
+using CommandQuery = std::function<Result<nlohmann::json>(const App& app, const CommandCall& call)>;
 
 // Host commands by identifier.
 class CommandRegistry {
  public:
   void add(std::string identifier, CommandHandler handler);
+  void add_query(std::string identifier, CommandQuery query);
   // Null when no command has that identifier.
   const CommandHandler* find(std::string_view identifier) const;
   void clear();

@@ -1,8 +1,6 @@
 #include "shell/core_commands.h"
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "base/json_read.h"
 #include "shell/path_commands.h"
 #include "shell/platform.h"
 
@@ -11,69 +9,75 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A command that answers at once from the call's arguments.
-using Query = std::function<Result<Json>(const App& app, const CommandCall& call)>;
-
-void add_query(const App& app, std::string identifier, Query query) {
-  app.commands().add(std::move(identifier),
-                     [query = std::move(query)](const App& caller, const CommandCall& call,
-                                                CommandReply reply) { reply(query(caller, call)); });
-}
-
-Result<std::string> text_argument(const CommandCall& call, const char* name) {
-  auto found = call.args.find(name);
-  if (found == call.args.end() || !found->is_string()) {
-    return fail(std::string("`") + name + "` must be a string");
-  }
-  return found->get<std::string>();
-}
-
 void register_app_queries(const App& app) {
-  add_query(app, "plugin:app|name",
+  app.commands().add_query("plugin:app|name",
             [](const App& a, const CommandCall&) -> Result<Json> { return a.config().package.name; });
-  add_query(app, "plugin:app|version", [](const App& a, const CommandCall&) -> Result<Json> {
+  app.commands().add_query("plugin:app|version", [](const App& a, const CommandCall&) -> Result<Json> {
     return a.config().package.version;
   });
-  add_query(app, "plugin:app|identifier", [](const App& a, const CommandCall&) -> Result<Json> {
+  app.commands().add_query("plugin:app|identifier", [](const App& a, const CommandCall&) -> Result<Json> {
     return a.config().identity.identifier;
   });
-  add_query(app, "plugin:app|shell_version", [](const App& a, const CommandCall&) -> Result<Json> {
+  app.commands().add_query("plugin:app|shell_version", [](const App& a, const CommandCall&) -> Result<Json> {
     return a.config().identity.version;
   });
-  add_query(app, "plugin:app|bundle_type", [](const App& a, const CommandCall&) -> Result<Json> {
+  app.commands().add_query("plugin:app|bundle_type", [](const App& a, const CommandCall&) -> Result<Json> {
     if (a.config().bundle_type.empty()) return Json(nullptr);
     return a.config().bundle_type;
   });
-  add_query(app, "plugin:app|supports_multiple_windows",
+  app.commands().add_query("plugin:app|supports_multiple_windows",
             [](const App&, const CommandCall&) -> Result<Json> { return true; });
+}
+
+// The `target` of an event call: a window label, given as a text or as {kind, label}; none
+// (every target) when absent or of kind "Any".
+Result<std::optional<std::string>> event_target(const Json& args) {
+  const Json* target = json_read::find(args, "target");
+  if (target == nullptr || target->is_null()) return std::optional<std::string>();
+  if (target->is_string()) return std::optional<std::string>(target->get<std::string>());
+  auto kind = json_read::optional_string(*target, "kind");
+  if (!target->is_object() || !kind) {
+    return fail(json_read::invalid_type("target", *target, "a window label or {kind, label}"));
+  }
+  if (*kind == "Any") return std::optional<std::string>();
+  auto label = json_read::string(*target, "label");
+  if (!label) return std::unexpected(label.error());
+  return std::optional<std::string>(std::move(*label));
 }
 
 // Page events: a listener delivers each event to the page that asked, by
 // calling window.__pellucoraEvents.dispatch(handler, {event, id, payload}).
 void register_event_commands(const App& app) {
-  add_query(app, "plugin:event|emit", [](const App& a, const CommandCall& call) -> Result<Json> {
-    auto event = text_argument(call, "event");
+  app.commands().add_query("plugin:event|emit", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto event = json_read::string(call.args, "event");
     if (!event) return std::unexpected(event.error());
     a.events().emit(*event, call.args.value("payload", Json(nullptr)).dump());
     return Json(nullptr);
   });
-  add_query(app, "plugin:event|emit_to", [](const App& a, const CommandCall& call) -> Result<Json> {
-    auto event = text_argument(call, "event");
+  app.commands().add_query("plugin:event|emit_to", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto target = event_target(call.args);
+    if (!target) return std::unexpected(target.error());
+    auto event = json_read::string(call.args, "event");
     if (!event) return std::unexpected(event.error());
-    a.events().emit(*event, call.args.value("payload", Json(nullptr)).dump());
-    return Json(nullptr);
-  });
-  add_query(app, "plugin:event|listen", [](const App& a, const CommandCall& call) -> Result<Json> {
-    auto event = text_argument(call, "event");
-    if (!event) return std::unexpected(event.error());
-    auto handler = call.args.find("handler");
-    if (handler == call.args.end() || !handler->is_number_integer()) {
-      return fail("`handler` must be an integer");
+    std::string payload = call.args.value("payload", Json(nullptr)).dump();
+    if (*target) {
+      a.events().emit_to(**target, *event, payload);
+    } else {
+      a.events().emit(*event, payload);
     }
+    return Json(nullptr);
+  });
+  app.commands().add_query("plugin:event|listen", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto event = json_read::string(call.args, "event");
+    if (!event) return std::unexpected(event.error());
+    auto handler = json_read::integer(call.args, "handler");
+    if (!handler) return std::unexpected(handler.error());
     auto id = std::make_shared<EventBus::ListenerId>(0);
     std::string label = call.window_label;
+    auto listens_for = event_target(call.args);
+    if (!listens_for) return std::unexpected(listens_for.error());
     App target = a;
-    *id = a.events().listen(*event, [target, label, event = *event, handler = handler->get<long long>(),
+    *id = a.events().listen(*event, [target, label, event = *event, handler = *handler,
                                      id](std::string_view payload) {
       Json data = {{"event", event}, {"id", *id},
                    {"payload", Json::parse(payload, nullptr, false)}};
@@ -83,13 +87,13 @@ void register_event_commands(const App& app) {
       target.run_on_main_thread([target, label, script] {
         if (auto window = target.get_window(label)) (void)window->evaluate_script(script);
       });
-    });
+    }, std::move(*listens_for));
     return *id;
   });
-  add_query(app, "plugin:event|unlisten", [](const App& a, const CommandCall& call) -> Result<Json> {
-    auto id = call.args.find("eventId");
-    if (id == call.args.end() || !id->is_number_unsigned()) return fail("`eventId` must be an integer");
-    a.events().unlisten(id->get<EventBus::ListenerId>());
+  app.commands().add_query("plugin:event|unlisten", [](const App& a, const CommandCall& call) -> Result<Json> {
+    auto id = json_read::integer(call.args, "eventId");
+    if (!id) return std::unexpected(id.error());
+    a.events().unlisten(static_cast<EventBus::ListenerId>(*id));
     return Json(nullptr);
   });
 }
@@ -113,7 +117,7 @@ Result<Window> target_window(const App& app, const CommandCall& call) {
 using Describe = std::function<Json(const WindowDescription&)>;
 
 void add_description_query(const App& app, const std::string& command, Describe describe) {
-  add_query(app, "plugin:window|" + command,
+  app.commands().add_query("plugin:window|" + command,
             [describe = std::move(describe)](const App& a, const CommandCall& call) -> Result<Json> {
               auto window = target_window(a, call);
               if (!window) return std::unexpected(window.error());
@@ -147,24 +151,24 @@ void register_window_queries(const App& app) {
   };
   for (const auto& [command, describe] : queries) add_description_query(app, command, describe);
 
-  add_query(app, "plugin:window|current_monitor", [](const App& a, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:window|current_monitor", [](const App& a, const CommandCall& call) -> Result<Json> {
     auto window = target_window(a, call);
     if (!window) return std::unexpected(window.error());
     auto monitor = window->current_monitor();
     if (!monitor) return std::unexpected(monitor.error());
     return monitor_json(*monitor);
   });
-  add_query(app, "plugin:window|primary_monitor", [](const App& a, const CommandCall&) -> Result<Json> {
-    return monitor_json(a.platform().primary_monitor());
+  app.commands().add_query("plugin:window|primary_monitor", [](const App& a, const CommandCall&) -> Result<Json> {
+    return monitor_json(a.desktop().primary_monitor());
   });
-  add_query(app, "plugin:window|available_monitors", [](const App& a, const CommandCall&) -> Result<Json> {
+  app.commands().add_query("plugin:window|available_monitors", [](const App& a, const CommandCall&) -> Result<Json> {
     Json all = Json::array();
-    for (const Monitor& monitor : a.platform().monitors()) all.push_back(monitor_json(monitor));
+    for (const Monitor& monitor : a.desktop().monitors()) all.push_back(monitor_json(monitor));
     return all;
   });
-  add_query(app, "plugin:window|monitor_from_point", [](const App& a, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:window|monitor_from_point", [](const App& a, const CommandCall& call) -> Result<Json> {
     double x = call.args.value("x", 0.0), y = call.args.value("y", 0.0);
-    for (const Monitor& monitor : a.platform().monitors()) {
+    for (const Monitor& monitor : a.desktop().monitors()) {
       if (x >= monitor.position.x && y >= monitor.position.y &&
           x < monitor.position.x + monitor.size.width && y < monitor.position.y + monitor.size.height) {
         return monitor_json(monitor);
@@ -172,35 +176,35 @@ void register_window_queries(const App& app) {
     }
     return Json(nullptr);
   });
-  add_query(app, "plugin:window|cursor_position", [](const App& a, const CommandCall&) -> Result<Json> {
-    return point_json(a.platform().cursor_position());
+  app.commands().add_query("plugin:window|cursor_position", [](const App& a, const CommandCall&) -> Result<Json> {
+    return point_json(a.desktop().cursor_position());
   });
-  add_query(app, "plugin:window|internal_toggle_maximize", [](const App& a, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:window|internal_toggle_maximize", [](const App& a, const CommandCall& call) -> Result<Json> {
     auto window = target_window(a, call);
     if (!window) return std::unexpected(window.error());
     if (auto done = window->toggle_maximize(); !done) return std::unexpected(done.error());
     return Json(nullptr);
   });
-  add_query(app, "plugin:webview|internal_toggle_devtools", [](const App& a, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:webview|internal_toggle_devtools", [](const App& a, const CommandCall& call) -> Result<Json> {
     auto window = target_window(a, call);
     if (!window) return std::unexpected(window.error());
     if (auto done = window->toggle_devtools(); !done) return std::unexpected(done.error());
     return Json(nullptr);
   });
-  add_query(app, "plugin:webview|webview_size", [](const App& a, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:webview|webview_size", [](const App& a, const CommandCall& call) -> Result<Json> {
     auto window = target_window(a, call);
     if (!window) return std::unexpected(window.error());
     auto description = window->describe();
     if (!description) return std::unexpected(description.error());
     return size_json(description->inner_size);
   });
-  add_query(app, "plugin:webview|webview_position", [](const App&, const CommandCall&) -> Result<Json> {
+  app.commands().add_query("plugin:webview|webview_position", [](const App&, const CommandCall&) -> Result<Json> {
     // The view fills its window's client area.
     return point_json({});
   });
-  add_query(app, "plugin:window|get_all_windows",
+  app.commands().add_query("plugin:window|get_all_windows",
             [](const App& a, const CommandCall&) -> Result<Json> { return a.window_labels(); });
-  add_query(app, "plugin:webview|get_all_webviews",
+  app.commands().add_query("plugin:webview|get_all_webviews",
             [](const App& a, const CommandCall&) -> Result<Json> {
               Json views = Json::array();
               for (const std::string& label : a.window_labels()) {

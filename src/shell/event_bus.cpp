@@ -5,10 +5,12 @@
 
 namespace pellucora::shell {
 
-EventBus::ListenerId EventBus::listen(std::string event, Listener listener) {
+EventBus::ListenerId EventBus::listen(std::string event, Listener listener,
+                                      std::optional<std::string> target) {
   std::lock_guard lock(mutex_);
   ListenerId id = next_id_++;
-  entries_.push_back({id, std::move(event), std::make_shared<Listener>(std::move(listener))});
+  entries_.push_back({id, std::move(event), std::move(target),
+                      std::make_shared<Listener>(std::move(listener))});
   return id;
 }
 
@@ -26,12 +28,22 @@ void EventBus::clear() {
 }
 
 void EventBus::emit(std::string_view event, std::string_view payload) {
+  deliver(event, std::nullopt, payload);
+}
+
+void EventBus::emit_to(std::string_view target, std::string_view event, std::string_view payload) {
+  deliver(event, target, payload);
+}
+
+void EventBus::deliver(std::string_view event, const std::optional<std::string_view>& target,
+                       std::string_view payload) {
   // Call outside the lock so that a listener may listen, unlisten or emit.
   std::vector<std::shared_ptr<Listener>> listeners;
   {
     std::lock_guard lock(mutex_);
     for (const Entry& entry : entries_) {
-      if (entry.event == event) listeners.push_back(entry.listener);
+      bool reached = !target || !entry.target || *entry.target == *target;
+      if (entry.event == event && reached) listeners.push_back(entry.listener);
     }
   }
   for (const auto& listener : listeners) (*listener)(payload);

@@ -1,7 +1,7 @@
 #include "shell/path_commands.h"
 
-#include <cstdlib>
-#include <system_error>
+#include "base/json_read.h"
+#include "shell/system.h"
 
 namespace pellucora::shell {
 namespace {
@@ -9,34 +9,12 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-fs::path environment_folder(const char* variable, const fs::path& fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  return fallback;
-}
-
-fs::path home() {
-  const char* value = std::getenv("HOME");
-  return value && value[0] == '/' ? fs::path(value) : fs::path("/");
-}
-
-Result<std::string> path_argument(const CommandCall& call, const char* name = "path") {
-  auto found = call.args.find(name);
-  if (found == call.args.end() || !found->is_string()) {
-    return fail(std::string("`") + name + "` must be a string");
-  }
-  return found->get<std::string>();
+Result<std::string> path_argument(const CommandCall& call, std::string_view name = "path") {
+  return json_read::string(call.args, name);
 }
 
 Result<std::vector<std::string>> paths_argument(const CommandCall& call) {
-  auto found = call.args.find("paths");
-  if (found == call.args.end() || !found->is_array()) return fail("`paths` must be an array of strings");
-  std::vector<std::string> paths;
-  for (const Json& item : *found) {
-    if (!item.is_string()) return fail("`paths` must be an array of strings");
-    paths.push_back(item.get<std::string>());
-  }
-  return paths;
+  return json_read::string_list_member(call.args, "paths");
 }
 
 // A path without its trailing separators (but "/" stays "/").
@@ -46,34 +24,23 @@ fs::path trimmed(const std::string& text) {
   return path;
 }
 
-using PathQuery = std::function<Result<Json>(const App&, const CommandCall&)>;
-
-void add(const App& app, const char* identifier, PathQuery query) {
-  app.commands().add(identifier, [query = std::move(query)](const App& caller, const CommandCall& call,
-                                                            CommandReply reply) {
-    reply(query(caller, call));
-  });
-}
-
 }  // namespace
 
 std::optional<fs::path> base_directory(std::string_view name, std::string_view app_id) {
-  fs::path data = environment_folder("XDG_DATA_HOME", home() / ".local" / "share");
-  fs::path config = environment_folder("XDG_CONFIG_HOME", home() / ".config");
-  fs::path cache = environment_folder("XDG_CACHE_HOME", home() / ".cache");
-  if (name == "Home") return home();
-  if (name == "Temp") return environment_folder("TMPDIR", "/tmp");
-  if (name == "Cache") return cache;
-  if (name == "Config") return config;
-  if (name == "Data" || name == "LocalData") return data;
-  if (name == "AppData" || name == "AppLocalData") return data / app_id;
-  if (name == "AppConfig") return config / app_id;
-  if (name == "AppCache") return cache / app_id;
+  system::UserFolders folders = system::user_folders();
+  if (name == "Home") return folders.home;
+  if (name == "Temp") return folders.temporary;
+  if (name == "Cache") return folders.cache;
+  if (name == "Config") return folders.config;
+  if (name == "Data" || name == "LocalData") return folders.data;
+  if (name == "AppData" || name == "AppLocalData") return folders.data / app_id;
+  if (name == "AppConfig") return folders.config / app_id;
+  if (name == "AppCache") return folders.cache / app_id;
   return std::nullopt;
 }
 
 void register_path_commands(const App& app) {
-  add(app, "plugin:path|basename", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|basename", [](const App&, const CommandCall& call) -> Result<Json> {
     auto path = path_argument(call);
     if (!path) return std::unexpected(path.error());
     std::string name = trimmed(*path).filename().string();
@@ -86,47 +53,46 @@ void register_path_commands(const App& app) {
     }
     return name;
   });
-  add(app, "plugin:path|dirname", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|dirname", [](const App&, const CommandCall& call) -> Result<Json> {
     auto path = path_argument(call);
     if (!path) return std::unexpected(path.error());
     fs::path parent = trimmed(*path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
   });
-  add(app, "plugin:path|extname", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|extname", [](const App&, const CommandCall& call) -> Result<Json> {
     auto path = path_argument(call);
     if (!path) return std::unexpected(path.error());
     std::string extension = trimmed(*path).extension().string();
     if (extension.empty()) return fail("the path has no extension");
     return extension.substr(1);
   });
-  add(app, "plugin:path|is_absolute", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|is_absolute", [](const App&, const CommandCall& call) -> Result<Json> {
     auto path = path_argument(call);
     if (!path) return std::unexpected(path.error());
     return fs::path(*path).is_absolute();
   });
-  add(app, "plugin:path|join", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|join", [](const App&, const CommandCall& call) -> Result<Json> {
     auto paths = paths_argument(call);
     if (!paths) return std::unexpected(paths.error());
     fs::path joined;
     for (const std::string& part : *paths) joined /= part;
     return joined.lexically_normal().string();
   });
-  add(app, "plugin:path|normalize", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|normalize", [](const App&, const CommandCall& call) -> Result<Json> {
     auto path = path_argument(call);
     if (!path) return std::unexpected(path.error());
     if (path->empty()) return std::string(".");
     return fs::path(*path).lexically_normal().string();
   });
-  add(app, "plugin:path|resolve", [](const App&, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|resolve", [](const App&, const CommandCall& call) -> Result<Json> {
     auto paths = paths_argument(call);
     if (!paths) return std::unexpected(paths.error());
-    std::error_code error;
-    fs::path resolved = fs::current_path(error);
-    if (error) return fail(error.message());
+    fs::path resolved = system::working_directory();
+    if (resolved.empty()) return fail("the working directory cannot be read");
     for (const std::string& part : *paths) resolved /= part;
     return resolved.lexically_normal().string();
   });
-  add(app, "plugin:path|resolve_directory", [](const App& caller, const CommandCall& call) -> Result<Json> {
+  app.commands().add_query("plugin:path|resolve_directory", [](const App& caller, const CommandCall& call) -> Result<Json> {
     auto directory = path_argument(call, "directory");
     if (!directory) return std::unexpected(directory.error());
     auto base = base_directory(*directory, caller.config().identity.identifier);

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/http_client.h"
 #include "shell/permission_check.h"
 #include "shell/window_options.h"
 
@@ -98,16 +99,12 @@ class PlatformWindow {
   virtual std::optional<Monitor> current_monitor() const = 0;
 };
 
-// The facilities the shell needs from the operating system and browser engine.
-// Implemented once per platform (linux, headless, windows).
-class Platform {
+// The display, the event loop and the browser engine: opened only in the first copy of the
+// program, after the single-instance step.
+class Desktop {
  public:
-  virtual ~Platform() = default;
+  virtual ~Desktop() = default;
 
-  // Opens the display and loads the engine. Called once, after every service
-  // has been initialised, so that a copy that hands off to another one never
-  // gets this far.
-  virtual Result<void> initialise(const Config& config) = 0;
   virtual Result<std::shared_ptr<PlatformWindow>> create_window(const WindowOptions& options,
                                                                  WindowEvents events) = 0;
   // Runs the event loop on the calling (main) thread; `on_ready` runs once
@@ -125,12 +122,28 @@ class Platform {
   virtual std::optional<Monitor> primary_monitor() const = 0;
   virtual Point cursor_position() const = 0;
 
-  // The origin from which the shell serves `Config::assets`; pages there are
-  // local pages.
-  virtual LocalContentOrigin local_content_origin() const = 0;
-
   // Opens `uri` with the desktop's default handler for its scheme or type.
   virtual Result<void> open_with_default_handler(const std::string& uri) = 0;
+
+  // Starts a verified update installer: `program` with the command line `parameters` where the
+  // system runs installers that way (Windows), else the desktop's default handler for the
+  // `package` file (a software installer on Linux).
+  virtual Result<void> start_installer(const std::filesystem::path& package,
+                                       const std::string& program,
+                                       const std::string& parameters) = 0;
+};
+
+// What the shell needs from the operating system in every launch, with no display: the
+// process's own facts, the single-instance names and the HTTP stack. It opens the desktop on
+// request. Implemented once per platform (linux, headless, windows).
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The process's command-line arguments, program path first, as UTF-8 text
+  // (invalid sequences replaced with U+FFFD).
+  virtual std::vector<std::string> launch_arguments() const = 0;
+  virtual Result<std::filesystem::path> executable_path() const = 0;
 
   // Claims the single instance named by `app_id` for this user. Returns the
   // claim in the first copy, whose `receiver` then gets each later launch's
@@ -142,10 +155,20 @@ class Platform {
   virtual void send_to_running_instance(const std::string& app_id,
                                         const HandoffMessage& message) = 0;
 
-  // The process's command-line arguments, program path first, as UTF-8 text
-  // (invalid sequences replaced with U+FFFD). Needs no display.
-  virtual std::vector<std::string> launch_arguments() const = 0;
-  virtual Result<std::filesystem::path> executable_path() const = 0;
+  // The origin from which the desktop serves `Config::assets`; pages there are
+  // local pages.
+  virtual LocalContentOrigin local_content_origin() const = 0;
+
+  [[nodiscard]] virtual Result<std::unique_ptr<HttpClient>> make_http_client(
+      const HttpClientSettings& settings) = 0;
+
+  // Opens the display and loads the engine; called once, after every service has been
+  // initialised, so that a copy that hands off to another one never gets this far. The
+  // platform keeps the desktop for the rest of the process.
+  [[nodiscard]] virtual Result<Desktop*> open_desktop(const Config& config) = 0;
 };
+
+// The platform of the operating system the program is built for; the build links exactly one.
+std::unique_ptr<Platform> make_native_platform();
 
 }  // namespace pellucora::shell

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/result.h"
 
@@ -29,6 +30,10 @@ class Window {
   Result<void> toggle_devtools() const;
 
  private:
+  // Runs `operation` on the window when it still exists.
+  template <class Operation>
+  auto with_window(Operation operation) const -> Result<decltype(operation(std::declval<PlatformWindow&>()))>;
+
   std::string label_;
   std::weak_ptr<PlatformWindow> window_;
 };

@@ -2,21 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
+#include "updates/formats/platform_keys.h"
+#include "updates/formats/release_manifest.h"
+#include "updates/http/http_status.h"
+#include "updates/http/request_headers.h"
 #include "updates/messages.h"
-#include "updates/platform.h"
-#include "updates/release_manifest.h"
+#include "url/percent_encoding.h"
 
 namespace pellucora::updates {
 namespace {
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-}
-
-bool is_success(long status) { return status >= 200 && status <= 299; }
 
 Result<nlohmann::json> parse_json(const std::string& body) {
   try {
@@ -42,34 +37,22 @@ std::string quoted_key_list(const std::vector<std::string>& keys) {
 
 Result<PlatformEntry> select_entry(const ReleaseManifest& manifest, const UpdaterContext& context) {
   if (!manifest.platforms) return PlatformEntry{*manifest.url, *manifest.signature};
-  std::vector<std::string> keys =
-      platform_keys(context.target, context.arch, context.bundle_type, context.target_override);
+  std::vector<std::string> keys = platform_keys(context.target, context.arch, context.bundle_type);
   for (const std::string& key : keys) {
     if (auto found = manifest.platforms->find(key); found != manifest.platforms->end()) {
       return found->second;
     }
   }
-  if (context.target_override) {
-    return fail(text::fill(text::kPlatformNotFound, {*context.target_override}));
-  }
-  return fail(text::fill(text::kFallbackPlatformsNotFound, {quoted_key_list(keys)}));
+  return fail(fill(text::kFallbackPlatformsNotFound, {quoted_key_list(keys)}));
 }
 
 }  // namespace
 
 std::string version_url_text(const SemVer& version) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
-  for (char c : version.to_string()) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '+') {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    } else {
-      encoded += c;
-    }
-  }
+  url::percent_encode(encoded, version.to_string(), [](unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == '+';
+  });
   return encoded;
 }
 
@@ -89,18 +72,17 @@ std::string substitute_endpoint_placeholders(std::string_view url, std::string_v
 }
 
 Result<std::optional<PendingUpdate>> check_for_update(const UpdaterContext& context,
-                                                      const HttpClientFactory& make_client) {
-  const Headers headers = with_default_accept(context.headers, text::kAcceptJson);
+                                                      const shell::HttpClientFactory& make_client) {
+  const shell::Headers headers = with_default_accept({}, text::kAcceptJson);
   const std::string version = version_url_text(context.current_version);
-  const std::string target = context.target_override.value_or(context.target);
-  const HttpClientSettings settings = http_client_settings(context);
+  const shell::HttpClientSettings settings = http_client_settings(context);
 
   std::optional<Error> last_failure;
   std::optional<ReleaseManifest> manifest;
   nlohmann::json raw_json;
-  for (const url::Url& endpoint : context.endpoints) {
+  for (const url::Url& endpoint : context.settings.endpoints) {
     auto url = url::parse(substitute_endpoint_placeholders(
-        endpoint.href(), version, target, context.arch, bundle_type_url_name(context.bundle_type)));
+        endpoint.href(), version, context.target, context.arch, bundle_type_url_name(context.bundle_type)));
     if (!url) return fail(url.error().message);
 
     auto client = make_client(settings);
@@ -130,30 +112,19 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterContext& cont
   if (last_failure) return fail(last_failure->message);
   if (!manifest) return fail(text::kNoValidReleaseJson);
 
-  if (!is_newer(manifest->version, context.current_version, context.allow_downgrades)) {
+  if (!is_newer(manifest->version, context.current_version, context.settings.allow_downgrades)) {
     return std::optional<PendingUpdate>();
   }
   auto entry = select_entry(*manifest, context);
   if (!entry) return fail(entry.error().message);
 
   PendingUpdate update{
-      .current_version = context.current_version.to_string(),
       .version = manifest->version.to_string(),
       .notes = std::move(manifest->notes),
       .pub_date = manifest->pub_date,
       .raw_json = std::move(raw_json),
       .download_url = std::move(entry->url),
       .signature = std::move(entry->signature),
-      .headers = context.headers,
-      .http = settings,
-      .pubkey = context.pubkey,
-      .require_signed_version = context.require_signed_version,
-      .install_mode = context.install_mode,
-      .installer_args = context.installer_args,
-      .launch_args = context.launch_args,
-      .product_name = context.product_name,
-      .pre_exit_hook = context.pre_exit_hook,
-      .relaunch = context.relaunch,
   };
   return std::optional(std::move(update));
 }

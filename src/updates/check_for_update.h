@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "updates/http_client.h"
+#include "shell/http_client.h"
+#include "updates/formats/semver.h"
 #include "updates/pending_update.h"
-#include "updates/semver.h"
 #include "updates/updater_context.h"
 
 namespace pellucora::updates {
@@ -15,7 +15,7 @@ namespace pellucora::updates {
 // Asks the endpoints in order for the release manifest and returns the newer release for this
 // platform, nothing when there is none, or a failure.
 [[nodiscard]] Result<std::optional<PendingUpdate>> check_for_update(
-    const UpdaterContext& context, const HttpClientFactory& make_client);
+    const UpdaterContext& context, const shell::HttpClientFactory& make_client);
 
 // The endpoint URL text with its placeholders replaced, in the fixed order.
 std::string substitute_endpoint_placeholders(std::string_view url, std::string_view version,

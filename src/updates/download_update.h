@@ -3,13 +3,15 @@
 #include <string>
 
 #include "base/result.h"
-#include "updates/http_client.h"
+#include "shell/http_client.h"
 #include "updates/pending_update.h"
+#include "updates/updater_context.h"
 
 namespace pellucora::updates {
 
 // Fetches the whole package into memory.
-[[nodiscard]] Result<std::string> download_update(const PendingUpdate& update,
-                                                  const HttpClientFactory& make_client);
+[[nodiscard]] Result<std::string> download_update(const UpdaterContext& context,
+                                                  const PendingUpdate& update,
+                                                  const shell::HttpClientFactory& make_client);
 
 }  // namespace pellucora::updates

@@ -1,38 +1,28 @@
 #include "updates/install_update.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "updates/installer_command.h"
+#include "base/text.h"
+#include "shell/system.h"
+#include "updates/install/installer_command.h"
 #include "updates/messages.h"
-#include "updates/os_error.h"
-#include "updates/temporary_folder.h"
-#include "updates/zip_extract.h"
+#include "updates/install/temporary_folder.h"
+#include "updates/install/zip_extract.h"
 
 namespace pellucora::updates {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Creates the file; it must not exist yet.
 Result<void> write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-#ifdef _WIN32
-  std::FILE* raw = _wfopen(path.c_str(), L"wbx");
-#else
-  std::FILE* raw = std::fopen(path.c_str(), "wbx");
-#endif
-  if (raw == nullptr) return fail(os_error_message(errno));
-  std::unique_ptr<std::FILE, FileCloser> file(raw);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    return fail(os_error_message(errno));
+  auto file = shell::system::create_file(path, shell::system::FileCreation::new_only);
+  if (!file) return std::unexpected(file.error());
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file->get()) != bytes.size()) {
+    return fail(shell::system::last_os_error_message());
   }
-  if (std::fclose(file.release()) != 0) return fail(os_error_message(errno));
+  if (std::fclose(file->release()) != 0) return fail(shell::system::last_os_error_message());
   return {};
 }
 
@@ -61,26 +51,23 @@ bool can_start(PackageKind kind, const InstallEnvironment& environment) {
   }
 }
 
-std::optional<std::string> environment_system_root(const InstallEnvironment& environment) {
-  if (environment.system_root) return environment.system_root;
+std::optional<std::string> system_root() {
   if (const char* value = std::getenv("SYSTEMROOT")) return std::string(value);
   return std::nullopt;
 }
 
-Result<InstallerLaunch> plan_launch(const PendingUpdate& update, PackageKind kind,
-                                    const std::filesystem::path& installer,
-                                    const InstallEnvironment& environment) {
+Result<InstallerLaunch> plan_launch(const UpdaterContext& context, PackageKind kind,
+                                    const std::filesystem::path& installer) {
   InstallerCommandInputs inputs{
       .installer_path = installer.string(),
-      .install_mode = update.install_mode,
-      .installer_args = update.installer_args,
-      .launch_args = update.launch_args,
-      .relaunch = update.relaunch,
+      .install_mode = context.settings.install_mode,
+      .installer_args = context.settings.installer_args,
+      .launch_args = context.launch_args,
   };
   InstallerCommand command;
   switch (kind) {
     case PackageKind::msi:
-      command = msi_command(inputs, environment_system_root(environment));
+      command = msi_command(inputs, system_root());
       break;
     case PackageKind::nsis:
       command = nsis_command(inputs);
@@ -108,31 +95,27 @@ Result<std::optional<std::filesystem::path>> find_installer(const std::filesyste
     if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
     candidates.push_back(path);
   }
-  if (error) return fail(os_error_message(error));
+  if (error) return fail(shell::system::os_error_message(error));
   if (candidates.empty()) return std::optional<std::filesystem::path>();
   return std::optional(*std::min_element(
       candidates.begin(), candidates.end(),
       [](const auto& a, const auto& b) { return a.filename().native() < b.filename().native(); }));
 }
 
-Result<void> install_update(const PendingUpdate& update, std::string_view package,
-                            const InstallEnvironment& environment) {
+Result<void> install_update(const UpdaterContext& context, const PendingUpdate& update,
+                            std::string_view package, const InstallEnvironment& environment) {
   PackageKind kind = detect_package_kind(package);
   if (kind == PackageKind::none || (kind == PackageKind::deb && !environment.debian_packages)) {
     return fail(text::kInvalidBinaryFormat);
   }
   if (kind != PackageKind::zip && !can_start(kind, environment)) {
-    return fail(text::fill(text::kCannotStartHere, {package_kind_description(kind)}));
+    return fail(fill(text::kCannotStartHere, {package_kind_description(kind)}));
   }
 
-  std::filesystem::path parent = environment.temporary_directory;
-  if (parent.empty()) {
-    auto directory = user_temporary_directory();
-    if (!directory) return fail(directory.error().message);
-    parent = std::move(*directory);
-  }
-  const std::string stem = update.product_name + "-" + update.version;
-  auto folder = TemporaryFolder::create(parent, stem + "-updater-");
+  auto parent = user_temporary_directory();
+  if (!parent) return fail(parent.error().message);
+  const std::string stem = context.product_name + "-" + update.version;
+  auto folder = TemporaryFolder::create(*parent, stem + "-updater-");
   if (!folder) return fail(folder.error().message);
 
   std::filesystem::path installer;
@@ -146,7 +129,7 @@ Result<void> install_update(const PendingUpdate& update, std::string_view packag
     installer = std::move(**found);
     kind = installer.extension() == ".msi" ? PackageKind::msi : PackageKind::nsis;
     if (!can_start(kind, environment)) {
-      return fail(text::fill(text::kCannotStartHere, {package_kind_description(kind)}));
+      return fail(fill(text::kCannotStartHere, {package_kind_description(kind)}));
     }
   } else {
     installer = folder->path() / (stem + "-installer" + std::string(installer_extension(kind)));
@@ -155,9 +138,9 @@ Result<void> install_update(const PendingUpdate& update, std::string_view packag
     }
   }
 
-  if (update.pre_exit_hook) update.pre_exit_hook();
+  if (context.pre_exit_hook) context.pre_exit_hook();
 
-  auto launch = plan_launch(update, kind, installer, environment);
+  auto launch = plan_launch(context, kind, installer);
   if (!launch) return fail(launch.error().message);
   if (!environment.launch) return fail("no installer launcher is set");
   if (auto started = environment.launch(*launch); !started) return fail(started.error().message);

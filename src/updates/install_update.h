@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "updates/package_kind.h"
+#include "updates/install/package_kind.h"
 #include "updates/pending_update.h"
-#include "updates/platform.h"
+#include "updates/updater_context.h"
 
 namespace pellucora::updates {
 
@@ -30,18 +30,15 @@ struct InstallEnvironment {
   // Ends the process; never returns in the program (tests observe the call).
   std::function<void(int)> exit_process;
   // Which installer kinds this platform can start.
-  bool windows_installers = kTarget == "windows";
-  bool debian_packages = kTarget == "linux";
-  // Where the update folder is made; the user's temporary directory when empty.
-  std::filesystem::path temporary_directory;
-  // SYSTEMROOT, for the msiexec path; read from the environment when not set here.
-  std::optional<std::string> system_root;
+  bool windows_installers = false;
+  bool debian_packages = false;
 };
 
-// Writes the verified package into a new private folder, runs the pre-exit hook, starts the
-// installer and ends the process with status 0. Returns only a failure (or, when the exit
-// function returns, success with the folder left in place).
-[[nodiscard]] Result<void> install_update(const PendingUpdate& update, std::string_view package,
+// Writes the verified package into a new private folder in the user's temporary directory, runs
+// the pre-exit hook, starts the installer and ends the process with status 0. Returns only a
+// failure (or, when the exit function returns, success with the folder left in place).
+[[nodiscard]] Result<void> install_update(const UpdaterContext& context,
+                                          const PendingUpdate& update, std::string_view package,
                                           const InstallEnvironment& environment);
 
 // The first entry of `folder` in byte order of names that is a regular file with the extension

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <initializer_list>
-#include <string>
-#include <string_view>
 
-// Every text the updater shows, writes or matches, kept in one place.
+// Every text the updater shows, writes or matches, kept in one place. Patterns hold "{}" for
+// each value, filled in with `fill` (base/text.h).
 namespace pellucora::updates::text {
 
 // Settings keys
-inline constexpr const char* kSettingsKey = "updater";
 inline constexpr const char* kEndpoints = "endpoints";
 inline constexpr const char* kPubkey = "pubkey";
 inline constexpr const char* kWindows = "windows";
@@ -58,8 +55,6 @@ inline constexpr const char* kUrlNotSet = "the `url` field was not set on the up
 inline constexpr const char* kSignatureNotSet =
     "the `signature` field was not set on the updater response";
 inline constexpr const char* kInvalidPubDatePrefix = "invalid value for `pub_date`: ";
-inline constexpr const char* kPlatformNotFound =
-    "the platform `{}` was not found in the response `platforms` object";
 inline constexpr const char* kFallbackPlatformsNotFound =
     "None of the fallback platforms `{}` were found in the response `platforms` object";
 
@@ -107,21 +102,5 @@ inline constexpr const char* kShellFailedWithCode = "ShellExecuteW failed with c
 
 // Task
 inline constexpr const char* kTaskFailedPrefix = "update check failed: ";
-
-// Replaces each "{}" of `pattern` by the next value, in order.
-inline std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto value = values.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' &&
-        value != values.end()) {
-      out.append(*value++);
-      ++i;
-    } else {
-      out.push_back(pattern[i]);
-    }
-  }
-  return out;
-}
 
 }  // namespace pellucora::updates::text

@@ -2,7 +2,6 @@
 
 #include "base/diagnostic.h"
 #include "updates/check_for_update.h"
-#include "updates/curl_http_client.h"
 #include "updates/download_update.h"
 #include "updates/messages.h"
 #include "updates/updater_context.h"
@@ -12,40 +11,27 @@ namespace pellucora::updates {
 namespace {
 
 // Runs the steps; nothing means no newer release (or an installer that was started).
-Result<void> run(const UpdateTaskInputs& inputs, const UpdateTaskServices& services) {
-  auto context = make_updater_context(inputs);
-  if (!context) return fail(context.error().message);
-
-  const HttpClientFactory& make_client = services.make_http_client
-                                             ? services.make_http_client
-                                             : HttpClientFactory(make_curl_http_client);
-  auto update = check_for_update(*context, make_client);
-  if (!update) return fail(update.error().message);
+Result<void> run(const shell::App& app, const UpdaterSettings& settings,
+                 const UpdateServices& services) {
+  auto context = make_updater_context(settings, app);
+  if (!context) return std::unexpected(context.error());
+  auto update = check_for_update(*context, services.make_http_client);
+  if (!update) return std::unexpected(update.error());
   if (!*update) return {};
 
-  auto package = download_update(**update, make_client);
-  if (!package) return fail(package.error().message);
-  if (auto verified = verify_package(**update, *package); !verified) {
-    return fail(verified.error().message);
+  auto package = download_update(*context, **update, services.make_http_client);
+  if (!package) return std::unexpected(package.error());
+  if (auto verified = verify_package(*context, **update, *package); !verified) {
+    return std::unexpected(verified.error());
   }
-  return install_update(**update, *package, services.install);
+  return install_update(*context, **update, *package, services.install);
 }
 
 }  // namespace
 
-Result<UpdaterContext> make_updater_context(const UpdateTaskInputs& inputs) {
-  return make_updater_context(UpdaterContextInputs{
-      .settings = inputs.settings,
-      .version = inputs.version,
-      .product_name = inputs.product_name,
-      .launch_args = inputs.launch_args,
-      .executable_path = inputs.executable_path,
-      .pre_exit_hook = inputs.pre_exit_hook,
-  });
-}
-
-void update_task(const UpdateTaskInputs& inputs, const UpdateTaskServices& services) {
-  if (auto outcome = run(inputs, services); !outcome) {
+void update_task(const shell::App& app, const UpdaterSettings& settings,
+                 const UpdateServices& services) {
+  if (auto outcome = run(app, settings, services); !outcome) {
     write_diagnostic(text::kTaskFailedPrefix + outcome.error().message);
   }
 }

@@ -1,67 +1,43 @@
 #include "updates/updater_service.h"
 
-#include <unistd.h>
+#include <string_view>
 
-#include <cctype>
-#include <cstdio>
-
+#include "base/build_settings.h"
 #include "shell/platform.h"
+#include "shell/system.h"
 #include "updates/check_for_update.h"
-#include "updates/curl_http_client.h"
 #include "updates/update_task.h"
+#include "updates/updater_context.h"
 
 namespace pellucora::updates {
 namespace {
 
-UpdateTaskInputs task_inputs(const shell::App& app, const UpdaterSettings& settings) {
-  auto executable = app.platform().executable_path();
+UpdateServices update_services(const shell::App& app) {
+  std::string_view target = build::update_target;
   return {
-      .settings = settings,
-      .version = app.config().identity.version,
-      .product_name = app.config().identity.product_name,
-      .launch_args = app.launch_args(),
-      .executable_path = executable ? *executable : std::filesystem::path(),
-      .pre_exit_hook = [app] { app.run_exit_cleanup(); },
+      .make_http_client =
+          [app](const shell::HttpClientSettings& settings) {
+            return app.platform().make_http_client(settings);
+          },
+      .install =
+          {
+              .launch = [app](const InstallerLaunch& launch) -> Result<void> {
+                return app.desktop().start_installer(launch.installer, launch.program,
+                                                     launch.parameters);
+              },
+              .exit_process = shell::system::exit_process,
+              .windows_installers = target == "windows",
+              .debian_packages = target == "linux",
+          },
   };
 }
 
-// A file URI for `path`, every byte outside the unreserved set and "/"
-// percent-encoded (the product name holds a space).
-std::string file_uri(const std::filesystem::path& path) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : path.string()) {
-    bool plain = std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      uri.push_back(static_cast<char>(c));
-    } else {
-      uri += {'%', hex[c >> 4], hex[c & 0x0F]};
-    }
-  }
-  return uri;
-}
-
-// On Linux a verified Debian package is handed to the desktop's default
-// handler for its type (a software installer).
-InstallEnvironment install_environment(const shell::App& app) {
-  InstallEnvironment environment;
-  environment.launch = [app](const InstallerLaunch& launch) -> Result<void> {
-    return app.platform().open_with_default_handler(file_uri(launch.installer));
-  };
-  environment.exit_process = [](int status) {
-    std::fflush(nullptr);
-    ::_exit(status);
-  };
-  return environment;
-}
-
-nlohmann::json describe(const std::optional<PendingUpdate>& update) {
+nlohmann::json describe(const UpdaterContext& context, const std::optional<PendingUpdate>& update) {
   if (!update) return nullptr;
-  nlohmann::json description = {{"currentVersion", update->current_version},
-                                {"version", update->version},
-                                {"body", update->notes ? nlohmann::json(*update->notes) : nullptr},
-                                {"rawJson", update->raw_json}};
-  return description;
+  return {{"currentVersion", context.current_version.to_string()},
+          {"version", update->version},
+          {"body", update->notes ? nlohmann::json(*update->notes) : nullptr},
+          {"rawJson", update->raw_json}};
 }
 
 }  // namespace
@@ -77,15 +53,13 @@ Result<void> UpdaterService::initialise(shell::App& app, const nlohmann::json& s
                               shell::CommandReply reply) {
         // The network wait happens on a worker; the answer comes back to the main thread.
         caller.spawn([caller, settings, reply] {
-          auto context = make_updater_context(task_inputs(caller, settings));
-          Result<nlohmann::json> answer = fail("");
-          if (!context) {
-            answer = std::unexpected(context.error());
-          } else if (auto update = check_for_update(*context, make_curl_http_client); !update) {
-            answer = std::unexpected(update.error());
-          } else {
-            answer = describe(*update);
-          }
+          auto answer = [&]() -> Result<nlohmann::json> {
+            auto context = make_updater_context(settings, caller);
+            if (!context) return std::unexpected(context.error());
+            auto update = check_for_update(*context, update_services(caller).make_http_client);
+            if (!update) return std::unexpected(update.error());
+            return describe(*context, *update);
+          }();
           caller.run_on_main_thread([reply, answer] { reply(answer); });
         });
       });
@@ -94,10 +68,8 @@ Result<void> UpdaterService::initialise(shell::App& app, const nlohmann::json& s
 
 void UpdaterService::spawn_update_task(const shell::App& app) const {
   if (!settings_) return;
-  UpdateTaskInputs inputs = task_inputs(app, *settings_);
-  UpdateTaskServices services{{}, install_environment(app)};
-  app.spawn([inputs = std::move(inputs), services = std::move(services)] {
-    update_task(inputs, services);
+  app.spawn([app, settings = *settings_, services = update_services(app)] {
+    update_task(app, settings, services);
   });
 }
 

@@ -9,8 +9,6 @@
 
 namespace pellucora::updates {
 
-inline constexpr std::string_view updater_service_key = "updater";
-
 // Reads the "updater" settings at start-up (a bad object fails the build),
 // runs the once-per-start update task and answers "plugin:updater|check".
 class UpdaterService final : public shell::Service {

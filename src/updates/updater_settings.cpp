@@ -1,8 +1,6 @@
 #include "updates/updater_settings.h"
 
-#include <nlohmann/json.hpp>
-
-#include "updates/json_read.h"
+#include "base/json_read.h"
 
 namespace pellucora::updates {
 namespace {
@@ -26,16 +24,6 @@ Result<void> read_flag(const json& object, const char* const (&names)[2], bool& 
   return {};
 }
 
-Result<std::vector<std::string>> read_string_list(const json& value, std::string_view key) {
-  if (!value.is_array()) return fail(json_read::invalid_type(key, value, "an array of strings"));
-  std::vector<std::string> items;
-  for (const json& item : value) {
-    if (!item.is_string()) return fail(json_read::invalid_type(key, item, "a string"));
-    items.push_back(item.get<std::string>());
-  }
-  return items;
-}
-
 Result<InstallMode> read_install_mode(const json& value) {
   if (!value.is_string())
     return fail(json_read::invalid_type(text::kInstallMode, value, "a string"));
@@ -56,7 +44,7 @@ Result<void> read_windows(const json& value, UpdaterSettings& settings) {
     settings.install_mode = *read;
   }
   if (const json* args = json_read::find(value, text::kInstallerArgs)) {
-    auto read = read_string_list(*args, text::kInstallerArgs);
+    auto read = json_read::string_list(*args, text::kInstallerArgs);
     if (!read) return fail(read.error().message);
     settings.installer_args = std::move(*read);
   }
@@ -72,15 +60,13 @@ Result<UpdaterSettings> read_updater_settings(const json& value) {
   }
   UpdaterSettings settings;
 
-  const json* pubkey = json_read::find(value, text::kPubkey);
-  if (pubkey == nullptr) return fail(json_read::missing_field(text::kPubkey));
-  if (!pubkey->is_string())
-    return fail(json_read::invalid_type(text::kPubkey, *pubkey, "a string"));
-  settings.pubkey = pubkey->get<std::string>();
+  auto pubkey = json_read::string(value, text::kPubkey);
+  if (!pubkey) return std::unexpected(pubkey.error());
+  settings.pubkey = std::move(*pubkey);
 
   std::vector<std::string> endpoint_texts;
   if (const json* endpoints = json_read::find(value, text::kEndpoints)) {
-    auto read = read_string_list(*endpoints, text::kEndpoints);
+    auto read = json_read::string_list(*endpoints, text::kEndpoints);
     if (!read) return fail(read.error().message);
     endpoint_texts = std::move(*read);
   }

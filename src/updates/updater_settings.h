@@ -26,9 +26,6 @@ struct UpdaterSettings {
   bool dangerous_accept_invalid_hostnames = false;
 };
 
-// The key of the updater's entry in the service settings map.
-inline constexpr std::string_view kUpdaterSettingsKey = text::kSettingsKey;
-
 // Reads the updater's settings object; unknown keys are ignored. The error carries only the
 // reason: the caller names the object.
 [[nodiscard]] Result<UpdaterSettings> read_updater_settings(const nlohmann::json& value);

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text.h"
 #include "updates/messages.h"
-#include "updates/minisign.h"
-#include "updates/semver.h"
-#include "updates/sodium_ready.h"
+#include "updates/formats/minisign.h"
+#include "updates/formats/semver.h"
+#include "updates/formats/sodium_ready.h"
 
 namespace pellucora::updates {
 namespace {
@@ -73,7 +74,7 @@ Result<void> check_signed_version(std::string_view trusted_comment,
     if (field.starts_with(field_prefix)) {
       std::string_view signed_version = field.substr(field_prefix.size());
       if (versions_agree(signed_version, announced_version)) return {};
-      return fail(text::fill(text::kSignedVersionMismatch, {signed_version, announced_version}));
+      return fail(fill(text::kSignedVersionMismatch, {signed_version, announced_version}));
     }
     if (tab == std::string_view::npos) break;
     rest.remove_prefix(tab + 1);
@@ -82,10 +83,12 @@ Result<void> check_signed_version(std::string_view trusted_comment,
   return {};
 }
 
-Result<void> verify_package(const PendingUpdate& update, std::string_view package) {
-  auto trusted_comment = verify_minisign(update.pubkey, update.signature, package);
+Result<void> verify_package(const UpdaterContext& context, const PendingUpdate& update,
+                            std::string_view package) {
+  auto trusted_comment = verify_minisign(context.settings.pubkey, update.signature, package);
   if (!trusted_comment) return fail(trusted_comment.error().message);
-  return check_signed_version(*trusted_comment, update.version, update.require_signed_version);
+  return check_signed_version(*trusted_comment, update.version,
+                              context.settings.require_signed_version);
 }
 
 }  // namespace pellucora::updates

@@ -4,12 +4,14 @@
 
 #include "base/result.h"
 #include "updates/pending_update.h"
+#include "updates/updater_context.h"
 
 namespace pellucora::updates {
 
 // Proves with the public key that `package` is what the publisher signed, and that the signed
 // version (when the trusted comment names one) is the announced one.
-[[nodiscard]] Result<void> verify_package(const PendingUpdate& update, std::string_view package);
+[[nodiscard]] Result<void> verify_package(const UpdaterContext& context,
+                                          const PendingUpdate& update, std::string_view package);
 
 // The minisign checks alone; returns the trusted comment.
 [[nodiscard]] Result<std::string> verify_minisign(std::string_view public_key_base64,

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "url/ascii.h"
+#include "base/ascii.h"
 #include "url/failure_reasons.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "url/ascii.h"
+#include "base/ascii.h"
 #include "url/failure_reasons.h"
 
 namespace pellucora::url::detail {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstddef>
 
-#include "url/ascii.h"
+#include "base/ascii.h"
 
 namespace pellucora::url::detail {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "url/ascii.h"
+#include "base/ascii.h"
 
 namespace pellucora::url::detail {
 namespace {
@@ -37,7 +37,6 @@ constexpr std::array<std::uint8_t, 256> make_encode_table() {
 }
 
 constexpr std::array<std::uint8_t, 256> kEncodeTable = make_encode_table();
-constexpr std::string_view kUpperHex = "0123456789ABCDEF";
 
 }  // namespace
 
@@ -47,16 +46,7 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
 
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
   const std::uint8_t mask = bit(set);
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if ((kEncodeTable[c] & mask) == 0) continue;
-    out.append(bytes.substr(run_start, i - run_start));
-    const char escaped[3] = {'%', kUpperHex[c >> 4], kUpperHex[c & 0xF]};
-    out.append(escaped, 3);
-    run_start = i + 1;
-  }
-  out.append(bytes.substr(run_start));
+  percent_encode(out, bytes, [mask](unsigned char c) { return (kEncodeTable[c] & mask) != 0; });
 }
 
 void append_percent_decoded(std::string& out, std::string_view bytes) {

@@ -4,6 +4,27 @@
 #include <string>
 #include <string_view>
 
+namespace pellucora::url {
+
+// Appends `bytes` to `out`, each byte for which `encode` holds written as "%XX" with upper-case
+// hex digits (https://url.spec.whatwg.org/#percent-encode).
+template <class Predicate>
+void percent_encode(std::string& out, std::string_view bytes, Predicate encode) {
+  constexpr std::string_view upper_hex = "0123456789ABCDEF";
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (!encode(c)) continue;
+    out.append(bytes.substr(run_start, i - run_start));
+    const char escaped[3] = {'%', upper_hex[c >> 4], upper_hex[c & 0xF]};
+    out.append(escaped, 3);
+    run_start = i + 1;
+  }
+  out.append(bytes.substr(run_start));
+}
+
+}  // namespace pellucora::url
+
 namespace pellucora::url::detail {
 
 // The percent-encode sets of https://url.spec.whatwg.org/#percent-encoded-bytes.

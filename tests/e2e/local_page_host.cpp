@@ -22,7 +22,6 @@
 #include "app/settings_thread.h"
 #include "base/allowed_origin.h"
 #include "base/diagnostic.h"
-#include "platform/linux/linux_platform.h"
 #include "settings/builtin_settings.h"
 #include "shell/builder.h"
 #include "shell/permission_check.h"
@@ -108,7 +107,7 @@ int main() {
     return failure_status;
   }
 
-  std::unique_ptr<shell::Platform> platform = pellucora::platform::linux_gtk::make_platform();
+  std::unique_ptr<shell::Platform> platform = shell::make_native_platform();
   shell::LocalContentOrigin local = platform->local_content_origin();
   std::string page_url = local.scheme + "://" + local.host + options->path;
   auto origin = pellucora::url::origin_text(page_url);

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "updates/minisign.h"
-#include "updates/release_manifest.h"
+#include "updates/formats/minisign.h"
+#include "updates/formats/release_manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pellucora::updates;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <initializer_list>
-#include <string>
 #include <string_view>
+
+#include "base/text.h"
 
 // Every text pellucora-release writes, kept in one place. Verification failures use the
 // updater's own messages, which come from the updater's functions.
@@ -100,8 +100,6 @@ inline constexpr std::string_view kEntryVerifiedLine = "{}: verified {}";
 inline constexpr std::string_view kEntryFailedLine = "{}: FAILED {}";
 inline constexpr std::string_view kSingleEntryName = "(every platform)";
 
-// Replaces each "{}" of `pattern` by the next value, in order (the updater's own rule; defined
-// in updater_rules.cpp).
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+using pellucora::fill;
 
 }  // namespace pellucora::release::text

@@ -2,15 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "messages.h"
-#include "updates/bundle_type.h"
-#include "updates/messages.h"
-#include "updates/minisign.h"
-#include "updates/platform.h"
-#include "updates/release_manifest.h"
-#include "updates/rfc3339.h"
-#include "updates/semver.h"
-#include "updates/sodium_ready.h"
+#include "updates/formats/bundle_type.h"
+#include "updates/formats/minisign.h"
+#include "updates/formats/platform_keys.h"
+#include "updates/formats/release_manifest.h"
+#include "updates/formats/rfc3339.h"
+#include "updates/formats/semver.h"
+#include "updates/formats/sodium_ready.h"
 #include "updates/verify_package.h"
 #include "url/percent_encoding.h"
 #include "url/url.h"
@@ -32,10 +30,6 @@ ManifestEntry entry_of(std::string platform, const url::Url& parsed, std::string
 }
 
 }  // namespace
-
-std::string text::fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  return updates::text::fill(pattern, values);
-}
 
 Result<void> sodium_ready() { return updates::sodium_ready(); }
 
@@ -63,7 +57,7 @@ bool is_looked_up_platform_key(std::string_view key) {
         if (!named) continue;
         bundle = *named;
       }
-      for (const std::string& looked_up : updates::platform_keys(target, arch, bundle, {})) {
+      for (const std::string& looked_up : updates::platform_keys(target, arch, bundle)) {
         if (looked_up == key) return true;
       }
     }

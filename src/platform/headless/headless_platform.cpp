@@ -81,9 +81,15 @@ bool HeadlessWindow::navigate(const std::string& target) {
   return proceed;
 }
 
-Result<void> HeadlessPlatform::initialise(const shell::Config&) {
-  ++initialise_count_;
-  return {};
+Result<shell::Desktop*> HeadlessPlatform::open_desktop(const shell::Config&) {
+  ++desktop_open_count_;
+  return static_cast<shell::Desktop*>(this);
+}
+
+Result<std::unique_ptr<shell::HttpClient>> HeadlessPlatform::make_http_client(
+    const shell::HttpClientSettings& settings) {
+  if (!http_) return fail("there is no network in this test");
+  return http_(settings);
 }
 
 Result<std::shared_ptr<shell::PlatformWindow>> HeadlessPlatform::create_window(
@@ -124,6 +130,11 @@ Result<void> HeadlessPlatform::open_with_default_handler(const std::string& uri)
   if (!opening_error_.empty()) return fail(opening_error_);
   opened_uris_.push_back(uri);
   return {};
+}
+
+Result<void> HeadlessPlatform::start_installer(const std::filesystem::path& package,
+                                              const std::string&, const std::string&) {
+  return open_with_default_handler("installer:" + package.string());
 }
 
 std::unique_ptr<shell::InstanceClaim> HeadlessPlatform::claim_single_instance(

@@ -57,10 +57,14 @@ class HeadlessWindow final : public shell::PlatformWindow {
   std::vector<std::pair<std::string, bool>> navigations_;
 };
 
-// The platform interface in memory, for tests: no display, no engine.
-class HeadlessPlatform final : public shell::Platform {
+// The platform interface in memory, for tests: no display, no engine. It is its own desktop.
+class HeadlessPlatform final : public shell::Platform, public shell::Desktop {
  public:
-  Result<void> initialise(const shell::Config& config) override;
+  Result<shell::Desktop*> open_desktop(const shell::Config& config) override;
+  // Clients from the factory set with `serve_http_with`; without one, every request fails.
+  Result<std::unique_ptr<shell::HttpClient>> make_http_client(
+      const shell::HttpClientSettings& settings) override;
+  void serve_http_with(shell::HttpClientFactory factory) { http_ = std::move(factory); }
   Result<std::shared_ptr<shell::PlatformWindow>> create_window(
       const shell::WindowOptions& options, shell::WindowEvents events) override;
   // Runs `on_ready`, then every queued main-thread task, and returns when the
@@ -69,6 +73,9 @@ class HeadlessPlatform final : public shell::Platform {
   void quit() override;
   void post_to_main(std::function<void()> task) override;
   Result<void> open_with_default_handler(const std::string& uri) override;
+  // Records the installer and answers like the default handler does.
+  Result<void> start_installer(const std::filesystem::path& package, const std::string& program,
+                               const std::string& parameters) override;
   // Records the dialog and answers at once with the configured answer.
   void show_message_dialog(const shell::MessageDialog& dialog,
                            std::function<void(std::string)> on_answer) override {
@@ -106,7 +113,8 @@ class HeadlessPlatform final : public shell::Platform {
   // Runs the queued main-thread tasks now.
   void drain();
 
-  int initialise_count() const { return initialise_count_; }
+  // How many times the desktop was opened (a later launch never opens it).
+  int desktop_open_count() const { return desktop_open_count_; }
   bool quit_requested() const { return quit_requested_; }
   // Windows in creation order; a closed window stays listed.
   HeadlessWindow* window(const std::string& label) const;
@@ -116,13 +124,15 @@ class HeadlessPlatform final : public shell::Platform {
   // Messages this copy sent to a running copy, in order.
   const std::vector<shell::HandoffMessage>& sent_handoffs() const { return sent_handoffs_; }
 
-  // URIs handed to the default handler, in order.
+  // URIs handed to the default handler, and installer packages (as "installer:<path>"), in
+  // order.
   const std::vector<std::string>& opened_uris() const { return opened_uris_; }
   // Makes the default handler refuse with `message` (empty: accept again).
   void refuse_openings_with(std::string message) { opening_error_ = std::move(message); }
 
  private:
-  int initialise_count_ = 0;
+  int desktop_open_count_ = 0;
+  shell::HttpClientFactory http_;
   bool quit_requested_ = false;
   std::string creation_error_;
   std::string opening_error_;

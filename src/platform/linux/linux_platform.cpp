@@ -1,201 +1,78 @@
-#include "platform/linux/linux_platform.h"
+#include "shell/platform.h"
 
-#include <gio/gio.h>
-#include <glib-unix.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <mutex>
 
-#include <csignal>
-#include <string>
-
-#include "platform/linux/gobject_ptr.h"
-#include "shell/asset_serving.h"
-#include "platform/linux/linux_window.h"
-#include "platform/linux/message_dialog.h"
+#include "platform/linux/local_content.h"
+#include "platform/linux/modules.h"
 #include "platform/linux/process_info.h"
 #include "platform/linux/single_instance.h"
-#include "platform/linux/system_theme.h"
 
-namespace pellucora::platform::linux_gtk {
+namespace pellucora::platform::linux_os {
 namespace {
-
-std::string take_error_message(GError* error) {
-  std::string message = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return message;
-}
-
-GObjectPtr<GdkPixbuf> load_icon(const std::string& png) {
-  if (png.empty()) return {};
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-  if (!loader) return {};
-  bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
-                                         png.size(), nullptr) &&
-                 gdk_pixbuf_loader_close(loader.get(), nullptr);
-  GdkPixbuf* pixbuf = written ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-  // A window icon that cannot be loaded is no error: the window goes without.
-  return GObjectPtr<GdkPixbuf>(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
-}
-
-// WebKitGTK cannot serve an http origin itself, so built-in content comes
-// from a scheme of our own: pellucora-local://localhost/.
-constexpr const char* local_content_scheme = "pellucora-local";
-
-void serve_local_content(WebKitWebContext* context, const shell::AssetStore& assets) {
-  auto* store = new shell::AssetStore(assets);
-  webkit_web_context_register_uri_scheme(
-      context, local_content_scheme,
-      [](WebKitURISchemeRequest* request, gpointer data) {
-        const auto& served = *static_cast<const shell::AssetStore*>(data);
-        auto content = shell::serve_asset(served, webkit_uri_scheme_request_get_path(request));
-        if (!content) {
-          GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
-                                              content.error().message.c_str());
-          webkit_uri_scheme_request_finish_error(request, error);
-          g_error_free(error);
-          return;
-        }
-        auto* bytes = new std::string(std::move(*content));
-        GBytes* wrapped = g_bytes_new_with_free_func(
-            bytes->data(), bytes->size(),
-            [](gpointer owned) { delete static_cast<std::string*>(owned); }, bytes);
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(wrapped);
-        webkit_uri_scheme_request_finish(request, stream,
-                                         static_cast<gint64>(g_bytes_get_size(wrapped)),
-                                         "text/html");
-        g_bytes_unref(wrapped);
-        g_object_unref(stream);
-      },
-      store, [](gpointer data) { delete static_cast<shell::AssetStore*>(data); });
-}
 
 class LinuxPlatform final : public shell::Platform {
  public:
-  Result<void> initialise(const shell::Config& config) override {
-    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-    std::string data = config.engine.data_directory.string();
-    std::string cache = (config.engine.data_directory / "cache").string();
-    GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    context_ = GObjectPtr<WebKitWebContext>(
-        webkit_web_context_new_with_website_data_manager(manager.get()));
-    std::string cookies = (config.engine.data_directory / "cookies.sqlite").string();
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    serve_local_content(context_.get(), config.assets);
-    icon_ = load_icon(config.window_icon_png);
-    follow_system_theme();
-    return {};
-  }
-
-  Result<std::shared_ptr<shell::PlatformWindow>> create_window(
-      const shell::WindowOptions& options, shell::WindowEvents events) override {
-    if (!context_) return fail("the platform has not been initialised");
-    return std::shared_ptr<shell::PlatformWindow>(
-        std::make_shared<LinuxWindow>(context_.get(), options, std::move(events), icon_.get()));
-  }
-
-  void run(std::function<void()> on_ready) override {
-    // An ordinary end on SIGTERM and SIGINT, so that the exit clean-up runs
-    // (the handoff socket is removed).
-    for (int signal : {SIGTERM, SIGINT}) {
-      g_unix_signal_add(
-          signal,
-          [](gpointer) -> gboolean {
-            gtk_main_quit();
-            return G_SOURCE_CONTINUE;
-          },
-          nullptr);
-    }
-    post_to_main(std::move(on_ready));
-    gtk_main();
-  }
-
-  void quit() override { gtk_main_quit(); }
-
-  void post_to_main(std::function<void()> task) override {
-    auto* heap_task = new std::function<void()>(std::move(task));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
-
-  void show_message_dialog(const shell::MessageDialog& dialog,
-                           std::function<void(std::string)> on_answer) override {
-    linux_gtk::show_message_dialog(dialog, std::move(on_answer));
-  }
-
-  std::vector<shell::Monitor> monitors() const override {
-    std::vector<shell::Monitor> found;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return found;
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-      found.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
-    }
-    return found;
-  }
-
-  std::optional<shell::Monitor> primary_monitor() const override {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
-      monitor = gdk_display_get_monitor(display, 0);
-    }
-    if (!monitor) return std::nullopt;
-    return describe_monitor(monitor);
-  }
-
-  shell::Point cursor_position() const override {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return {};
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    return {static_cast<double>(x), static_cast<double>(y)};
-  }
-
-  shell::LocalContentOrigin local_content_origin() const override {
-    return {local_content_scheme, "localhost", {}};
-  }
-
-  Result<void> open_with_default_handler(const std::string& uri) override {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-      return fail(take_error_message(error));
-    }
-    return {};
-  }
-
-  std::unique_ptr<shell::InstanceClaim> claim_single_instance(
-      const std::string& app_id,
-      std::function<void(const shell::HandoffMessage&)> receiver) override {
-    return linux_gtk::claim_single_instance(app_id, std::move(receiver));
-  }
-
-  void send_to_running_instance(const std::string& app_id,
-                                const shell::HandoffMessage& message) override {
-    linux_gtk::send_to_running_instance(app_id, message);
-  }
-
   std::vector<std::string> launch_arguments() const override { return read_launch_arguments(); }
 
   Result<std::filesystem::path> executable_path() const override {
     return read_executable_path();
   }
 
+  std::unique_ptr<shell::InstanceClaim> claim_single_instance(
+      const std::string& app_id,
+      std::function<void(const shell::HandoffMessage&)> receiver) override {
+    return linux_os::claim_single_instance(app_id, std::move(receiver));
+  }
+
+  void send_to_running_instance(const std::string& app_id,
+                                const shell::HandoffMessage& message) override {
+    linux_os::send_to_running_instance(app_id, message);
+  }
+
+  shell::LocalContentOrigin local_content_origin() const override {
+    return {std::string(local_content_scheme), std::string(local_content_host), {}};
+  }
+
+  Result<std::unique_ptr<shell::HttpClient>> make_http_client(
+      const shell::HttpClientSettings& settings) override {
+    // Called from update workers; the module is loaded once.
+    std::call_once(http_loaded_, [this] {
+      auto executable = read_executable_path();
+      http_entry_ = executable ? load_module_entry(*executable, http_module, http_entry)
+                               : Result<void*>(std::unexpected(executable.error()));
+    });
+    if (!http_entry_) return std::unexpected(http_entry_.error());
+    std::string error;
+    auto* client = reinterpret_cast<HttpEntry>(*http_entry_)(&settings, &error);
+    if (client == nullptr) return fail(error);
+    return std::unique_ptr<shell::HttpClient>(client);
+  }
+
+  Result<shell::Desktop*> open_desktop(const shell::Config& config) override {
+    if (desktop_) return desktop_.get();
+    auto executable = read_executable_path();
+    if (!executable) return std::unexpected(executable.error());
+    auto entry = load_module_entry(*executable, desktop_module, desktop_entry);
+    if (!entry) return std::unexpected(entry.error());
+    std::string error;
+    desktop_.reset(reinterpret_cast<DesktopEntry>(*entry)(&config, &error));
+    if (!desktop_) return fail(error);
+    return desktop_.get();
+  }
+
  private:
-  GObjectPtr<WebKitWebContext> context_;
-  GObjectPtr<GdkPixbuf> icon_;
+  std::once_flag http_loaded_;
+  Result<void*> http_entry_ = fail("not loaded");
+  std::unique_ptr<shell::Desktop> desktop_;
 };
 
 }  // namespace
+}  // namespace pellucora::platform::linux_os
 
-std::unique_ptr<shell::Platform> make_platform() { return std::make_unique<LinuxPlatform>(); }
+namespace pellucora::shell {
 
-}  // namespace pellucora::platform::linux_gtk
+std::unique_ptr<Platform> make_native_platform() {
+  return std::make_unique<platform::linux_os::LinuxPlatform>();
+}
+
+}  // namespace pellucora::shell

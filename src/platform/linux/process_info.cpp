@@ -6,7 +6,7 @@
 
 #include "base/utf8.h"
 
-namespace pellucora::platform::linux_gtk {
+namespace pellucora::platform::linux_os {
 
 std::vector<std::string> read_launch_arguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -29,4 +29,4 @@ Result<std::filesystem::path> read_executable_path() {
   return path;
 }
 
-}  // namespace pellucora::platform::linux_gtk
+}  // namespace pellucora::platform::linux_os

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace pellucora::platform::linux_gtk {
+namespace pellucora::platform::linux_os {
 
 Result<std::filesystem::path> runtime_dir() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
@@ -31,4 +31,4 @@ Result<std::filesystem::path> runtime_dir() {
   return folder;
 }
 
-}  // namespace pellucora::platform::linux_gtk
+}  // namespace pellucora::platform::linux_os

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "platform/linux/runtime_dir.h"
-#include "platform/linux/unique_fd.h"
+#include "platform/linux/fd.h"
 
-namespace pellucora::platform::linux_gtk {
+namespace pellucora::platform::linux_os {
 namespace {
 
 using Receiver = std::function<void(const shell::HandoffMessage&)>;
@@ -242,4 +242,4 @@ void send_to_running_instance(const std::string& app_id, const shell::HandoffMes
   [[maybe_unused]] ssize_t received = ::recv(fd.get(), &answer, 1, 0);
 }
 
-}  // namespace pellucora::platform::linux_gtk
+}  // namespace pellucora::platform::linux_os

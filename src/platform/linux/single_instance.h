@@ -6,7 +6,7 @@
 
 #include "shell/platform.h"
 
-namespace pellucora::platform::linux_gtk {
+namespace pellucora::platform::linux_os {
 
 // The first copy holds an exclusive flock on <runtime dir>/<app id>-sim for its
 // whole life and serves <runtime dir>/<app id>-sic, a Unix stream socket that
@@ -20,4 +20,4 @@ std::unique_ptr<shell::InstanceClaim> claim_single_instance(
 // waits for the answer, 10 s at most in all. Failures are silent.
 void send_to_running_instance(const std::string& app_id, const shell::HandoffMessage& message);
 
-}  // namespace pellucora::platform::linux_gtk
+}  // namespace pellucora::platform::linux_os

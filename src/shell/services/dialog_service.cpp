@@ -1,5 +1,6 @@
 #include "shell/services/dialog_service.h"
 
+#include "base/json_read.h"
 #include "resources/dialog_page_script_js.h"
 #include "shell/app.h"
 #include "shell/platform.h"
@@ -10,10 +11,9 @@ namespace {
 Result<MessageDialog> read_message(const nlohmann::json& args) {
   MessageDialog dialog;
   auto text = [&](const char* key, std::string& into) -> Result<void> {
-    auto found = args.find(key);
-    if (found == args.end() || found->is_null()) return {};
-    if (!found->is_string()) return fail(std::string("`") + key + "` must be a string");
-    into = found->get<std::string>();
+    auto read = json_read::optional_string(args, key);
+    if (!read) return std::unexpected(read.error());
+    if (*read) into = std::move(**read);
     return {};
   };
   for (auto [key, field] : {std::pair{"message", &dialog.message}, std::pair{"title", &dialog.title},
@@ -33,7 +33,7 @@ Result<void> DialogService::initialise(App& app, const nlohmann::json&) {
                          reply(std::unexpected(dialog.error()));
                          return;
                        }
-                       caller.platform().show_message_dialog(
+                       caller.desktop().show_message_dialog(
                            *dialog, [reply](std::string answer) { reply(nlohmann::json(answer)); });
                      });
   return {};

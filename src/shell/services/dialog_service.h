@@ -6,8 +6,6 @@
 
 namespace pellucora::shell {
 
-inline constexpr std::string_view dialog_service_key = "dialog";
-
 // Native message dialogs, offered to pages as "plugin:dialog|message"; its
 // page script routes window.alert and window.confirm there.
 class DialogService final : public Service {

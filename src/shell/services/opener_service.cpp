@@ -16,7 +16,7 @@ std::vector<std::string> OpenerService::page_scripts() const {
 
 Result<void> OpenerService::open_url(const std::string& url) const {
   if (!app_) return fail("the opener service has not been initialised");
-  return app_->platform().open_with_default_handler(url);
+  return app_->desktop().open_with_default_handler(url);
 }
 
 }  // namespace pellucora::shell

@@ -9,8 +9,6 @@
 
 namespace pellucora::shell {
 
-inline constexpr std::string_view opener_service_key = "opener";
-
 // Opens URLs with the desktop's default application for their scheme.
 class OpenerService final : public Service {
  public:

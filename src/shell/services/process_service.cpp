@@ -1,13 +1,11 @@
 #include "shell/services/process_service.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
 
+#include "base/json_read.h"
 #include "shell/app.h"
 #include "shell/platform.h"
+#include "shell/system.h"
 
 namespace pellucora::shell {
 namespace {
@@ -18,14 +16,23 @@ Result<void> restart(const App& app) {
   if (!executable) return std::unexpected(executable.error());
   std::vector<std::string> arguments = app.launch_args();
   if (arguments.empty()) arguments.push_back(executable->string());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   // The instance claim is released first, so the new image starts as the
   // first copy; its descriptors are close-on-exec.
   app.run_exit_cleanup();
-  ::execv(executable->c_str(), argv.data());
-  return fail(std::string("cannot restart: ") + std::strerror(errno));
+  auto replaced = system::replace_process(*executable, arguments);
+  return fail("cannot restart: " + replaced.error().message);
+}
+
+// The optional `code` argument; 0 when absent or null.
+Result<int> exit_code(const nlohmann::json& args) {
+  const nlohmann::json* code = json_read::find(args, "code");
+  if (code == nullptr || code->is_null()) return 0;
+  auto value = json_read::integer(args, "code");
+  if (!value) return std::unexpected(value.error());
+  if (*value < INT_MIN || *value > INT_MAX) {
+    return fail(json_read::invalid_type("code", *code, "an integer that fits an exit status"));
+  }
+  return static_cast<int>(*value);
 }
 
 }  // namespace
@@ -33,16 +40,12 @@ Result<void> restart(const App& app) {
 Result<void> ProcessService::initialise(App& app, const nlohmann::json&) {
   app.commands().add("plugin:process|exit",
                      [](const App& caller, const CommandCall& call, CommandReply reply) {
-                       auto code = call.args.find("code");
-                       int status = 0;
-                       if (code != call.args.end() && !code->is_null()) {
-                         if (!code->is_number_integer() || *code < INT_MIN || *code > INT_MAX) {
-                           reply(fail("`code` must be an integer"));
-                           return;
-                         }
-                         status = code->get<int>();
+                       auto status = exit_code(call.args);
+                       if (!status) {
+                         reply(std::unexpected(status.error()));
+                         return;
                        }
-                       caller.exit(status);
+                       caller.exit(*status);
                      });
   app.commands().add("plugin:process|restart",
                      [](const App& caller, const CommandCall&, CommandReply reply) {

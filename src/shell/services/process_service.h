@@ -6,8 +6,6 @@
 
 namespace pellucora::shell {
 
-inline constexpr std::string_view process_service_key = "process";
-
 // Ends or restarts the program, offered to pages as "plugin:process|exit" and
 // "plugin:process|restart". Both run the exit clean-up first.
 class ProcessService final : public Service {

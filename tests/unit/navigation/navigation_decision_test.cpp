@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "base/names.h"
 #include "navigation/external_opening.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/builder.h"
@@ -129,7 +130,7 @@ class NavigationHook : public ::testing::Test {
     auto platform = std::make_unique<platform::headless::HeadlessPlatform>();
     platform_ = platform.get();
     shell::Builder builder(std::move(platform));
-    builder.service(std::string(shell::opener_service_key),
+    builder.service(std::string(names::opener_service),
                     std::make_unique<shell::OpenerService>());
     auto app = std::move(builder).build(shell::Config{});
     ASSERT_TRUE(app.has_value());

@@ -6,11 +6,11 @@
 
 #include "release_test_support.h"
 #include "support/case_name.h"
-#include "updates/bundle_type.h"
-#include "updates/minisign.h"
-#include "updates/platform.h"
-#include "updates/release_manifest.h"
-#include "updates/rfc3339.h"
+#include "base/build_settings.h"
+#include "updates/formats/bundle_type.h"
+#include "updates/formats/minisign.h"
+#include "updates/formats/platform_keys.h"
+#include "updates/formats/release_manifest.h"
 
 namespace pellucora::release {
 namespace {
@@ -169,7 +169,8 @@ TEST(Manifest, AcceptsEveryKeyThisBuildsUpdaterLooksUp) {
   using updates::BundleType;
   for (BundleType bundle : {BundleType::none, BundleType::deb, BundleType::rpm,
                             BundleType::appimage, BundleType::msi, BundleType::nsis}) {
-    for (const std::string& key : updates::platform_keys(updates::kTarget, updates::kArch, bundle, {})) {
+    for (const std::string& key :
+         updates::platform_keys(build::update_target, build::update_arch, bundle)) {
       Scratch folder;
       signed_package(folder);
       auto run = run_tool(manifest_arguments(folder, "0.5.0", {entry(key)}));

@@ -5,7 +5,7 @@
 
 #include "release_test_support.h"
 #include "support/case_name.h"
-#include "updates/minisign.h"
+#include "updates/formats/minisign.h"
 #include "updates/verify_package.h"
 
 namespace pellucora::release {
@@ -59,14 +59,15 @@ TEST_P(RoundTrip, SignatureVerifiesWithTheToolAndTheUpdater) {
   auto verified = run_tool(verify);
   EXPECT_EQ(verified.status, 0) << verified.err;
 
+  updates::UpdaterContext context;
+  context.settings.pubkey = updates::encode_base64(folder.read("k.pub"));
+  context.settings.require_signed_version = row.version.has_value();
   updates::PendingUpdate update;
-  update.pubkey = updates::encode_base64(folder.read("k.pub"));
   update.signature = updates::encode_base64(signature);
   update.version = row.version.value_or("0.5.0");
-  update.require_signed_version = row.version.has_value();
-  auto accepted = updates::verify_package(update, package);
+  auto accepted = updates::verify_package(context, update, package);
   EXPECT_TRUE(accepted) << accepted.error().message;
-  auto tampered = updates::verify_package(update, package + "!");
+  auto tampered = updates::verify_package(context, update, package + "!");
   ASSERT_FALSE(tampered);
   EXPECT_EQ(tampered.error().message, "The signature verification failed");
 }

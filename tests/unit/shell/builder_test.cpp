@@ -52,7 +52,7 @@ TEST(Builder, InitialisesServicesInRegistrationOrderWithTheirSettingsOrNull) {
   auto app = std::move(f.builder).build(config_with_plugins({{"a", {{"x", 1}}}, {"b", "text"}}));
   ASSERT_TRUE(app.has_value());
   EXPECT_THAT(log, ElementsAre("b=\"text\"", "a={\"x\":1}", "c=null"));
-  EXPECT_EQ(f.platform->initialise_count(), 1);
+  EXPECT_EQ(f.platform->desktop_open_count(), 1);
 }
 
 TEST(Builder, AFailingServiceFailsTheBuildNamingItsSettingsObjectAndStopsThere) {
@@ -73,7 +73,7 @@ class DisplayProbe : public Service {
  public:
   explicit DisplayProbe(int& count) : count_(count) {}
   Result<void> initialise(App& app, const nlohmann::json&) override {
-    count_ = static_cast<HeadlessPlatform&>(app.platform()).initialise_count();
+    count_ = static_cast<HeadlessPlatform&>(app.platform()).desktop_open_count();
     return {};
   }
 
@@ -88,7 +88,7 @@ TEST(Builder, OpensTheDisplayOnlyAfterEveryServiceStarted) {
   auto app = std::move(f.builder).build(Config{});
   ASSERT_TRUE(app.has_value());
   EXPECT_EQ(count_seen_by_service, 0);
-  EXPECT_EQ(f.platform->initialise_count(), 1);
+  EXPECT_EQ(f.platform->desktop_open_count(), 1);
 }
 
 TEST(Builder, ManagedStateIsFoundByTypeFromAnyHandle) {

@@ -120,7 +120,7 @@ TEST_F(CommandBridge, PathHelpers) {
   EXPECT_EQ(call("extname", {{"path", "/a/file.txt"}}), "txt");
   EXPECT_EQ(call("extname", {{"path", "/a/file"}}), "error: the path has no extension");
   EXPECT_EQ(call("normalize", {{"path", "/a/./b/../c"}}), "/a/c");
-  EXPECT_EQ(call("join", {{"paths", "x"}}), "error: `paths` must be an array of strings");
+  EXPECT_EQ(call("join", {{"paths", "x"}}), "error: invalid type for `paths`: a string, expected an array of strings");
   EXPECT_EQ(call("resolve_directory", {{"directory", "Nowhere"}}),
             "error: unknown base directory `Nowhere`");
   auto app_data = call("resolve_directory", {{"directory", "AppData"}, {"path", "x"}});
@@ -154,7 +154,7 @@ TEST_F(CommandBridge, MalformedMessagesAreRejectedWithAClearError) {
         << message;
   }
   EXPECT_EQ(refusal(window.call_from_page(R"({"cmd":"plugin:dialog|message","args":{"message":3}})")),
-            "`message` must be a string");
+            "invalid type for `message`: a number, expected a string or null");
 }
 
 }  // namespace

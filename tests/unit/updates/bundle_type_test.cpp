@@ -1,9 +1,12 @@
-#include "updates/bundle_type.h"
+#include "updates/formats/bundle_type.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/build_settings.h"
 #include "test_support.h"
-#include "updates/platform.h"
+#include "updates/formats/platform_keys.h"
 
 namespace pellucora::updates {
 namespace {
@@ -76,20 +79,20 @@ TEST(BundleTypeFromName, ToolNames) {
 }
 
 TEST(PlatformKeys, InstallerKeyFirstUnlessNone) {
-  EXPECT_EQ(platform_keys("windows", "x86_64", BundleType::nsis, std::nullopt),
+  EXPECT_EQ(platform_keys("windows", "x86_64", BundleType::nsis),
             (std::vector<std::string>{"windows-x86_64-nsis", "windows-x86_64"}));
-  EXPECT_EQ(platform_keys("linux", "aarch64", BundleType::none, std::nullopt),
+  EXPECT_EQ(platform_keys("linux", "aarch64", BundleType::none),
             (std::vector<std::string>{"linux-aarch64"}));
-  EXPECT_EQ(platform_keys("linux", "x86_64", BundleType::deb, "custom"),
-            (std::vector<std::string>{"custom"}));
 }
 
-TEST(Platform, TargetOfThisBuild) {
+TEST(Platform, TargetOfThisBuildIsOneOfTheManifestNames) {
+  EXPECT_NE(std::find(kTargets.begin(), kTargets.end(), build::update_target), kTargets.end());
+  EXPECT_NE(std::find(kArches.begin(), kArches.end(), build::update_arch), kArches.end());
 #ifdef __linux__
-  EXPECT_EQ(kTarget, "linux");
+  EXPECT_STREQ(build::update_target, "linux");
 #endif
 #ifdef __x86_64__
-  EXPECT_EQ(kArch, "x86_64");
+  EXPECT_STREQ(build::update_arch, "x86_64");
 #endif
 }
 

@@ -118,38 +118,28 @@ TEST_F(CheckForUpdate, FailureWhileReadingTheBodyEndsTheCheck) {
 }
 
 TEST_F(CheckForUpdate, ClientThatCannotBeBuiltEndsTheCheck) {
-  http_.refuse_clients("invalid proxy URL `x`");
+  http_.refuse_clients("cannot load libpellucora-curl.so");
   auto result = check();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().message, "invalid proxy URL `x`");
+  EXPECT_EQ(result.error().message, "cannot load libpellucora-curl.so");
 }
 
-TEST_F(CheckForUpdate, AsksForJsonAndKeepsAGivenAccept) {
+TEST_F(CheckForUpdate, AsksForJson) {
   http_.answer(FakeHttp::status(204));
   ASSERT_TRUE(check());
   EXPECT_THAT(http_.requests()[0].headers, testing::ElementsAre(std::pair<std::string, std::string>(
                                                "Accept", "application/json")));
-
-  FakeHttp again;
-  context_.headers = {{"accept", "text/plain"}, {"X-Channel", "beta"}};
-  again.answer(FakeHttp::status(204));
-  ASSERT_TRUE(check_for_update(context_, again.factory()));
-  EXPECT_EQ(again.requests()[0].headers, context_.headers);
 }
 
 TEST_F(CheckForUpdate, ConfiguresEachClientFromTheContext) {
-  context_.timeout = std::chrono::milliseconds(1500);
-  context_.proxy = "http://proxy.example:3128";
-  context_.dangerous_accept_invalid_certs = true;
+  context_.settings.dangerous_accept_invalid_certs = true;
   http_.answer(FakeHttp::status(500));
   http_.answer(FakeHttp::status(204));
   ASSERT_TRUE(check());
   for (const auto& request : http_.requests()) {
-    EXPECT_EQ(request.settings.timeout, std::chrono::milliseconds(1500));
-    EXPECT_EQ(request.settings.proxy, "http://proxy.example:3128");
+    EXPECT_EQ(request.settings.user_agent, "pellucora-updater/0.4.0");
     EXPECT_TRUE(request.settings.accept_invalid_certs);
     EXPECT_FALSE(request.settings.accept_invalid_hostnames);
-    EXPECT_FALSE(request.settings.no_proxy);
   }
 }
 
@@ -173,50 +163,27 @@ TEST_F(CheckForUpdate, WithoutBundleTypeTheUrlSaysUnknown) {
   EXPECT_EQ(http_.requests()[0].url, "https://r.example/unknown");
 }
 
-TEST_F(CheckForUpdate, TargetOverrideIsTheTargetInTheUrl) {
-  context_ = context_with_endpoints({"https://r.example/latest?target={{target}}"});
-  context_.target_override = "linux-beta";
-  http_.answer(FakeHttp::status(204));
-  ASSERT_TRUE(check());
-  EXPECT_EQ(http_.requests()[0].url, "https://r.example/latest?target=linux-beta");
-}
-
 TEST_F(CheckForUpdate, UrlThatNoLongerParsesEndsTheCheck) {
   context_ = context_with_endpoints({"https://{{target}}.example/latest.json", kSecond});
-  context_.target_override = "a b";
+  context_.target = "a b";
   auto result = check();
   ASSERT_FALSE(result);
   EXPECT_TRUE(http_.requests().empty());
 }
 
 TEST_F(CheckForUpdate, BuildsThePendingUpdate) {
-  context_.pubkey = "the-key";
-  context_.require_signed_version = true;
-  context_.install_mode = InstallMode::quiet;
-  context_.installer_args = {"/x"};
-  context_.launch_args = {"/opt/p", "pellucora://auth?u=1"};
-  context_.headers = {{"X-Channel", "beta"}};
   http_.answer(FakeHttp::status(200, R"({"version": "v0.5.0", "notes": "n",
       "pub_date": "2024-05-01T00:00:00Z", "url": "https://dl.example/p.deb", "signature": "c2ln"})"));
   auto result = check();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(*result);
   const PendingUpdate& update = **result;
-  EXPECT_EQ(update.current_version, "0.4.0");
   EXPECT_EQ(update.version, "0.5.0");
   EXPECT_EQ(update.notes, "n");
   EXPECT_TRUE(update.pub_date);
   EXPECT_EQ(update.raw_json.at("version"), "v0.5.0");
   EXPECT_EQ(update.download_url.href(), "https://dl.example/p.deb");
   EXPECT_EQ(update.signature, "c2ln");
-  EXPECT_EQ(update.headers, context_.headers) << "without the added Accept";
-  EXPECT_EQ(update.pubkey, "the-key");
-  EXPECT_TRUE(update.require_signed_version);
-  EXPECT_EQ(update.install_mode, InstallMode::quiet);
-  EXPECT_EQ(update.installer_args, context_.installer_args);
-  EXPECT_EQ(update.launch_args, context_.launch_args);
-  EXPECT_EQ(update.product_name, "Pellucora Core");
-  EXPECT_TRUE(update.relaunch);
 }
 
 struct VersionCase {
@@ -230,7 +197,7 @@ class CheckForUpdateVersion : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(CheckForUpdateVersion, DecidesWhetherTheReleaseIsNewer) {
   UpdaterContext context = context_with_endpoints({kFirst});
-  context.allow_downgrades = GetParam().allow_downgrades;
+  context.settings.allow_downgrades = GetParam().allow_downgrades;
   FakeHttp http;
   http.answer(FakeHttp::status(200, manifest(GetParam().release)));
   auto result = check_for_update(context, http.factory());
@@ -257,7 +224,6 @@ struct PlatformCase {
   const char* name;
   std::string_view platforms;
   BundleType bundle;
-  std::optional<std::string> target_override;
   std::string_view chosen_url;  // empty when refused
   std::string_view message;
 };
@@ -267,7 +233,6 @@ class CheckForUpdatePlatform : public testing::TestWithParam<PlatformCase> {};
 TEST_P(CheckForUpdatePlatform, ChoosesTheEntry) {
   UpdaterContext context = context_with_endpoints({kFirst});
   context.bundle_type = GetParam().bundle;
-  context.target_override = GetParam().target_override;
   FakeHttp http;
   http.answer(FakeHttp::status(200, manifest("1.0.0", GetParam().platforms)));
   auto result = check_for_update(context, http.factory());
@@ -290,61 +255,47 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformCase{"installer_key",
                      "{" ENTRY("linux-x86_64-deb", "deb") "}",
                      BundleType::deb,
-                     {},
                      "https://dl.example/deb",
                      ""},
         PlatformCase{"installer_key_first",
                      "{" ENTRY("linux-x86_64", "plain") ", " ENTRY("linux-x86_64-deb", "deb") "}",
                      BundleType::deb,
-                     {},
                      "https://dl.example/deb",
                      ""},
         PlatformCase{"plain_key",
                      "{" ENTRY("linux-x86_64", "plain") "}",
                      BundleType::deb,
-                     {},
                      "https://dl.example/plain",
                      ""},
         PlatformCase{
             "other_installer_only",
             "{" ENTRY("linux-x86_64-rpm", "rpm") "}",
             BundleType::deb,
-            {},
             "",
             R"(None of the fallback platforms `["linux-x86_64-deb", "linux-x86_64"]` were found in the response `platforms` object)"},
         PlatformCase{
             "empty_platforms",
             "{}",
             BundleType::deb,
-            {},
             "",
             R"(None of the fallback platforms `["linux-x86_64-deb", "linux-x86_64"]` were found in the response `platforms` object)"},
         PlatformCase{
             "no_bundle_type_skips_installer_key",
             "{" ENTRY("linux-x86_64-deb", "deb") "}",
             BundleType::none,
-            {},
             "",
             R"(None of the fallback platforms `["linux-x86_64"]` were found in the response `platforms` object)"},
         PlatformCase{
             "keys_compare_case",
             "{" ENTRY("Linux-x86_64", "upper") "}",
             BundleType::none,
-            {},
             "",
             R"(None of the fallback platforms `["linux-x86_64"]` were found in the response `platforms` object)"},
         PlatformCase{"platforms_null_is_single_entry",
                      "null",
                      BundleType::deb,
-                     {},
                      "https://dl.example/p.deb",
-                     ""},
-        PlatformCase{"override_found",
-                     "{" ENTRY("linux-x86_64-deb", "deb") ", " ENTRY("beta", "beta") "}",
-                     BundleType::deb, "beta", "https://dl.example/beta", ""},
-        PlatformCase{"override_alone_is_tried", "{" ENTRY("linux-x86_64-deb", "deb") "}",
-                     BundleType::deb, "beta", "",
-                     "the platform `beta` was not found in the response `platforms` object"}),
+                     ""}),
     testing_support::CaseName());
 
 #undef ENTRY

@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "updates/http_status.h"
+#include "updates/http/http_status.h"
 
 namespace pellucora::updates {
 namespace {
 
 using testing_support::FakeHttp;
 
+using testing_support::context_with_endpoints;
+
 PendingUpdate pending() {
   PendingUpdate update;
   update.download_url = url::parse("https://dl.example/p.deb").value();
-  update.http.timeout = std::chrono::milliseconds(5000);
-  update.http.no_proxy = true;
   return update;
+}
+
+// Downloads `update` with a context of this build whose settings accept any host name.
+Result<std::string> download(const PendingUpdate& update, FakeHttp& http) {
+  UpdaterContext context = context_with_endpoints({"https://releases.example/latest.json"});
+  context.settings.dangerous_accept_invalid_hostnames = true;
+  return download_update(context, update, http.factory());
 }
 
 TEST(DownloadUpdate, ReturnsTheWholeBodyAndAsksForOctetStream) {
@@ -23,36 +30,27 @@ TEST(DownloadUpdate, ReturnsTheWholeBodyAndAsksForOctetStream) {
   std::string body(100000, 'x');
   body[0] = '\0';
   http.answer(FakeHttp::status(200, body));
-  auto package = download_update(pending(), http.factory());
+  auto package = download(pending(), http);
   ASSERT_TRUE(package) << package.error().message;
   EXPECT_EQ(*package, body);
   ASSERT_EQ(http.requests().size(), 1u);
   EXPECT_EQ(http.requests()[0].url, "https://dl.example/p.deb");
   EXPECT_EQ(http.requests()[0].headers, (Headers{{"Accept", "application/octet-stream"}}));
-  EXPECT_EQ(http.requests()[0].settings.timeout, std::chrono::milliseconds(5000));
-  EXPECT_TRUE(http.requests()[0].settings.no_proxy);
-}
-
-TEST(DownloadUpdate, KeepsAnAcceptHeaderOfTheContext) {
-  FakeHttp http;
-  http.answer(FakeHttp::status(200, "x"));
-  PendingUpdate update = pending();
-  update.headers = {{"ACCEPT", "*/*"}};
-  ASSERT_TRUE(download_update(update, http.factory()));
-  EXPECT_EQ(http.requests()[0].headers, update.headers);
+  EXPECT_TRUE(http.requests()[0].settings.accept_invalid_hostnames) << "configured from the context";
+  EXPECT_FALSE(http.requests()[0].settings.accept_invalid_certs);
 }
 
 TEST(DownloadUpdate, TransportAndReceiveFailuresGiveTheClientsMessage) {
   FakeHttp http;
   http.answer(FakeHttp::transport_failure(
       "SSL certificate problem: unable to get local issuer certificate"));
-  EXPECT_EQ(download_update(pending(), http.factory()).error().message,
+  EXPECT_EQ(download(pending(), http).error().message,
             "SSL certificate problem: unable to get local issuer certificate");
   http.answer(FakeHttp::body_failure(200, "Recv failure: Connection reset by peer"));
-  EXPECT_EQ(download_update(pending(), http.factory()).error().message,
+  EXPECT_EQ(download(pending(), http).error().message,
             "Recv failure: Connection reset by peer");
   http.refuse_clients("no client");
-  EXPECT_EQ(download_update(pending(), http.factory()).error().message, "no client");
+  EXPECT_EQ(download(pending(), http).error().message, "no client");
 }
 
 struct StatusCase {
@@ -66,7 +64,7 @@ class DownloadUpdateStatus : public testing::TestWithParam<StatusCase> {};
 TEST_P(DownloadUpdateStatus, OutsideTheSuccessRangeFails) {
   FakeHttp http;
   http.answer(FakeHttp::status(GetParam().status, "error page"));
-  auto package = download_update(pending(), http.factory());
+  auto package = download(pending(), http);
   ASSERT_FALSE(package);
   EXPECT_EQ(package.error().message, GetParam().message);
 }
@@ -95,7 +93,7 @@ TEST(DownloadUpdateStatusRange, EveryTwoHundredIsSuccess) {
   for (long status : {200L, 203L, 204L, 206L, 299L}) {
     FakeHttp http;
     http.answer(FakeHttp::status(status, "b"));
-    EXPECT_TRUE(download_update(pending(), http.factory())) << status;
+    EXPECT_TRUE(download(pending(), http)) << status;
   }
 }
 

@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "test_support.h"
-#include "updates/zip_extract.h"
+#include "updates/install/zip_extract.h"
 
 namespace pellucora::updates {
 namespace {
 
 using testing_support::read_file;
+using testing_support::ScopedVariable;
 using testing_support::ScratchFolder;
 
 // A ZIP archive built with libzip; a name ending in "/" is a directory entry.
@@ -42,13 +45,13 @@ const std::string kExe = "MZ nsis installer";
 
 class InstallUpdate : public testing::Test {
  protected:
-  InstallUpdate() {
-    update_.product_name = "Pellucora Core";
+  InstallUpdate()
+      : temporary_directory_("TMPDIR", temp_.path().string()),
+        system_root_("SYSTEMROOT", "C:\\Windows") {
+    context_.product_name = "Pellucora Core";
+    context_.launch_args = {"/opt/pellucora/pellucora-core", "pellucora://auth?u=1"};
+    context_.pre_exit_hook = [this] { events_.push_back("pre-exit"); };
     update_.version = "0.5.0";
-    update_.launch_args = {"/opt/pellucora/pellucora-core", "pellucora://auth?u=1"};
-    update_.pre_exit_hook = [this] { events_.push_back("pre-exit"); };
-    environment_.temporary_directory = temp_.path();
-    environment_.system_root = "C:\\Windows";
     environment_.launch = [this](const InstallerLaunch& launch) -> Result<void> {
       events_.push_back("launch");
       launches_.push_back(launch);
@@ -62,7 +65,7 @@ class InstallUpdate : public testing::Test {
   }
 
   Result<void> install(std::string_view package) {
-    return install_update(update_, package, environment_);
+    return install_update(context_, update_, package, environment_);
   }
 
   // The one update folder, checked for its name.
@@ -77,6 +80,9 @@ class InstallUpdate : public testing::Test {
   }
 
   ScratchFolder temp_;
+  ScopedVariable temporary_directory_;
+  ScopedVariable system_root_;
+  UpdaterContext context_;
   PendingUpdate update_;
   InstallEnvironment environment_;
   std::vector<std::string> events_;
@@ -142,7 +148,7 @@ TEST_F(InstallUpdate, WindowsInstallerWhereItCannotBeStartedLeavesNoTrace) {
 
 TEST_F(InstallUpdate, NsisInstallerIsStartedWithItsArguments) {
   environment_.windows_installers = true;
-  update_.launch_args.push_back("--url=a b");
+  context_.launch_args.push_back("--url=a b");
   ASSERT_TRUE(install(kExe));
   const auto folder = update_folder();
   ASSERT_EQ(launches_.size(), 1u);
@@ -156,7 +162,7 @@ TEST_F(InstallUpdate, NsisInstallerIsStartedWithItsArguments) {
 
 TEST_F(InstallUpdate, MsiPackageWithoutLaunchArguments) {
   environment_.windows_installers = true;
-  update_.launch_args = {"C:\\P\\pellucora-core.exe"};
+  context_.launch_args = {"C:\\P\\pellucora-core.exe"};
   ASSERT_TRUE(install(kMsi));
   const auto installer = update_folder() / "Pellucora Core-0.5.0-installer.msi";
   ASSERT_EQ(launches_.size(), 1u);

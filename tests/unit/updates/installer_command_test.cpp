@@ -1,4 +1,4 @@
-#include "updates/installer_command.h"
+#include "updates/install/installer_command.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,6 @@ InstallerCommandInputs inputs(InstallMode mode, std::vector<std::string> launch_
       .install_mode = mode,
       .installer_args = std::move(installer_args),
       .launch_args = std::move(launch_args),
-      .relaunch = true,
   };
 }
 
@@ -96,13 +95,6 @@ TEST(MsiCommand, ModesInstallerArgumentsAndForwardedArguments) {
             std::string::npos);
 }
 
-TEST(MsiCommand, WithoutRelaunchNothingIsForwarded) {
-  InstallerCommandInputs no_relaunch = inputs(InstallMode::passive, {"p.exe", "x"});
-  no_relaunch.relaunch = false;
-  EXPECT_EQ(msi_command(no_relaunch, std::nullopt).parameters,
-            std::string("/i ") + kMsiPath + " /passive /promptrestart");
-}
-
 TEST(NsisCommand, PassiveForwardsEscapedArgumentsThenInstallerArguments) {
   InstallerCommandInputs nsis = inputs(
       InstallMode::passive, {"p.exe", "pellucora://auth?u=1", "--url=a b", "x"}, {"/D=C:\\Apps"});
@@ -122,12 +114,6 @@ TEST(NsisCommand, EachMode) {
 
 TEST(NsisCommand, NoLaunchArgumentsAtAll) {
   EXPECT_EQ(nsis_command(inputs(InstallMode::passive, {})).parameters, "/P /UPDATE /R /ARGS");
-}
-
-TEST(NsisCommand, WithoutRelaunch) {
-  InstallerCommandInputs no_relaunch = inputs(InstallMode::passive, {"p.exe", "x"}, {"/y"});
-  no_relaunch.relaunch = false;
-  EXPECT_EQ(nsis_command(no_relaunch).parameters, "/P /UPDATE /y");
 }
 
 struct ShellCase {

@@ -1,4 +1,4 @@
-#include "updates/release_manifest.h"
+#include "updates/formats/release_manifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "updates/rfc3339.h"
+#include "updates/formats/rfc3339.h"
 
 #include <gtest/gtest.h>
 

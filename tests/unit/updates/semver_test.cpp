@@ -1,4 +1,4 @@
-#include "updates/semver.h"
+#include "updates/formats/semver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "updates/temporary_folder.h"
+#include "updates/install/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "shell/builder.h"
+
 namespace pellucora::updates::testing_support {
 namespace {
 
@@ -116,18 +118,46 @@ UpdaterContext context_with_endpoints(const std::vector<std::string>& endpoints)
   for (const std::string& text : endpoints) {
     auto parsed = url::parse(text);
     if (!parsed) throw std::runtime_error("bad test endpoint " + text);
-    context.endpoints.push_back(*parsed);
+    context.settings.endpoints.push_back(*parsed);
   }
-  context.pubkey = "key";
+  context.settings.pubkey = "key";
   context.current_version = SemVer{0, 4, 0, {}, {}};
   context.product_name = "Pellucora Core";
   context.launch_args = {"/opt/pellucora/pellucora-core"};
   context.executable_path = "/opt/pellucora/pellucora-core";
-  context.executable_folder = "/opt/pellucora";
   context.target = "linux";
   context.arch = "x86_64";
   context.bundle_type = BundleType::deb;
   return context;
 }
+
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (old_) {
+    ::setenv(name_, old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_);
+  }
+}
+
+TestApp::TestApp() {
+  auto platform = std::make_unique<platform::headless::HeadlessPlatform>();
+  platform_ = platform.get();
+  platform_->set_launch_arguments({"/opt/pellucora/pellucora-core", "pellucora://auth?u=1"});
+  platform_->set_executable_path("/opt/pellucora/pellucora-core");
+  shell::Builder builder(std::move(platform));
+  shell::Config config;
+  config.identity = {"Pellucora Core", "0.4.0", "com.pellucora.test"};
+  auto app = std::move(builder).build(std::move(config));
+  if (!app) throw std::runtime_error(app.error().message);
+  app_.emplace(*app);
+  app_->on_exit([count = exit_cleanups_] { ++*count; });
+}
+
+TestApp::~TestApp() { app_->shut_down(); }
 
 }  // namespace pellucora::updates::testing_support

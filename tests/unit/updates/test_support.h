@@ -8,8 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "updates/http_client.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/app.h"
+#include "shell/http_client.h"
 #include "updates/updater_context.h"
+
+namespace pellucora::updates {
+
+using shell::Headers;
+using shell::HttpClient;
+using shell::HttpClientFactory;
+using shell::HttpClientSettings;
+using shell::HttpResponse;
+
+}  // namespace pellucora::updates
 
 namespace pellucora::updates::testing_support {
 
@@ -74,7 +86,39 @@ std::string base64(std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // A context as the build would assemble it, with one endpoint per given URL text.
 UpdaterContext context_with_endpoints(const std::vector<std::string>& endpoints);
+
+// A headless application as the program builds it ("Pellucora Core" 0.4.0), started from
+// /opt/pellucora/pellucora-core with a deep link as its argument unless told otherwise.
+class TestApp {
+ public:
+  TestApp();
+  ~TestApp();
+  TestApp(const TestApp&) = delete;
+  TestApp& operator=(const TestApp&) = delete;
+
+  const shell::App& app() const { return *app_; }
+  platform::headless::HeadlessPlatform& platform() { return *platform_; }
+  int exit_cleanups() const { return *exit_cleanups_; }
+
+ private:
+  platform::headless::HeadlessPlatform* platform_ = nullptr;
+  std::optional<shell::App> app_;
+  std::shared_ptr<int> exit_cleanups_ = std::make_shared<int>(0);
+};
 
 }  // namespace pellucora::updates::testing_support

@@ -12,7 +12,9 @@ using testing_support::base64;
 using testing_support::FakeHttp;
 using testing_support::read_file;
 using testing_support::run_program;
+using testing_support::ScopedVariable;
 using testing_support::ScratchFolder;
+using testing_support::TestApp;
 using testing_support::write_file;
 
 const std::string kDeb =
@@ -20,17 +22,11 @@ const std::string kDeb =
 
 class UpdateTask : public testing::Test {
  protected:
-  UpdateTask() {
-    inputs_.settings.endpoints.push_back(
+  UpdateTask() : temporary_directory_("TMPDIR", temp_.path().string()) {
+    settings_.endpoints.push_back(
         url::parse("https://releases.example/desktop/latest.json").value());
-    inputs_.settings.pubkey = "unused";
-    inputs_.version = "0.4.0";
-    inputs_.product_name = "Pellucora Core";
-    inputs_.launch_args = {"/opt/pellucora/pellucora-core", "pellucora://auth?u=1"};
-    inputs_.executable_path = "/opt/pellucora/pellucora-core";
-    inputs_.pre_exit_hook = [this] { ++pre_exit_runs_; };
+    settings_.pubkey = "unused";
     services_.make_http_client = http_.factory();
-    services_.install.temporary_directory = temp_.path();
     services_.install.debian_packages = true;
     services_.install.windows_installers = false;
     services_.install.launch = [this](const InstallerLaunch& launch) -> Result<void> {
@@ -43,7 +39,7 @@ class UpdateTask : public testing::Test {
   // Runs the task once and returns what it wrote to standard error.
   std::string run() {
     testing::internal::CaptureStderr();
-    update_task(inputs_, services_);
+    update_task(program_.app(), settings_, services_);
     return testing::internal::GetCapturedStderr();
   }
 
@@ -59,7 +55,7 @@ class UpdateTask : public testing::Test {
     EXPECT_EQ(run_program({"minisign", "-S", "-s", sec.string(), "-m", file.string(), "-t",
                            "version:0.5.0"}),
               0);
-    inputs_.settings.pubkey = base64(read_file(pub));
+    settings_.pubkey = base64(read_file(pub));
     return base64(read_file(file.string() + ".minisig"));
   }
 
@@ -69,12 +65,13 @@ class UpdateTask : public testing::Test {
            signature + R"("}}})";
   }
 
-  UpdateTaskInputs inputs_;
-  UpdateTaskServices services_;
-  FakeHttp http_;
-  ScratchFolder temp_;
   ScratchFolder keys_;
-  int pre_exit_runs_ = 0;
+  ScratchFolder temp_;
+  ScopedVariable temporary_directory_;
+  TestApp program_;
+  UpdaterSettings settings_;
+  UpdateServices services_;
+  FakeHttp http_;
   std::vector<std::string> launched_;
   std::vector<int> exits_;
 };
@@ -98,12 +95,12 @@ TEST_F(UpdateTask, NetworkDownIsOneLine) {
 }
 
 TEST_F(UpdateTask, NoEndpointsIsOneLine) {
-  inputs_.settings.endpoints.clear();
+  settings_.endpoints.clear();
   EXPECT_EQ(run(), "update check failed: Updater does not have any endpoints set.\n");
 }
 
 TEST_F(UpdateTask, ExecutableWithoutFolderIsOneLine) {
-  inputs_.executable_path = "pellucora-core";
+  program_.platform().set_executable_path("pellucora-core");
   EXPECT_EQ(run(), "update check failed: Failed to determine updater package extract path.\n");
   EXPECT_TRUE(http_.requests().empty());
 }
@@ -123,7 +120,7 @@ TEST_F(UpdateTask, VerifiedPackageIsStartedAndTheProcessEnds) {
   http_.answer(FakeHttp::status(200, kDeb));
   EXPECT_EQ(run(), "");
   EXPECT_EQ(launched_, std::vector<std::string>{kDeb}) << "the installer gets the verified bytes";
-  EXPECT_EQ(pre_exit_runs_, 1);
+  EXPECT_EQ(program_.exit_cleanups(), 1);
   EXPECT_EQ(exits_, std::vector<int>{0});
   EXPECT_EQ(temp_.entries().size(), 1u) << "the folder stays for the installer";
 }
@@ -137,7 +134,7 @@ TEST_F(UpdateTask, TamperedPackageIsOneLineAndLeavesNothing) {
   http_.answer(FakeHttp::status(200, tampered));
   EXPECT_EQ(run(), "update check failed: The signature verification failed\n");
   EXPECT_TRUE(launched_.empty());
-  EXPECT_EQ(pre_exit_runs_, 0);
+  EXPECT_EQ(program_.exit_cleanups(), 0);
   EXPECT_TRUE(temp_.entries().empty());
 }
 

@@ -39,8 +39,6 @@ TEST(UpdaterSettings, ReadsTheBuiltInObjectWithDefaults) {
   EXPECT_FALSE(settings->dangerous_accept_invalid_hostnames);
 }
 
-TEST(UpdaterSettings, KeyOfTheServiceEntry) { EXPECT_EQ(kUpdaterSettingsKey, "updater"); }
-
 TEST(UpdaterSettings, ActiveFalseAndUnknownKeysAreIgnored) {
   json object = built_in();
   object["active"] = false;

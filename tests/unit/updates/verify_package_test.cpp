@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/text.h"
 #include "settings/update_channel.h"
 #include "test_support.h"
 #include "updates/messages.h"
-#include "updates/minisign.h"
+#include "updates/formats/minisign.h"
 
 namespace pellucora::updates {
 namespace {
@@ -27,7 +28,7 @@ constexpr const char* kMismatch =
     "endpoint response may have been tampered with to force installing a different release.";
 
 std::string mismatch(std::string_view signed_version, std::string_view announced) {
-  return text::fill(kMismatch, {signed_version, announced});
+  return fill(kMismatch, {signed_version, announced});
 }
 
 // Keys and signatures made by the real minisign tool.
@@ -109,11 +110,15 @@ class VerifyPackage : public testing::Test {
   }
   void SetUp() override {
     if (!minisign_) GTEST_SKIP() << kMinisign << " is not installed";
+    context_.settings.pubkey = key_;
+  }
+
+  Result<void> verify(const PendingUpdate& pending, std::string_view package) const {
+    return verify_package(context_, pending, package);
   }
 
   PendingUpdate update(std::string signature, std::string version = "0.5.0") {
     PendingUpdate pending;
-    pending.pubkey = key_;
     pending.signature = std::move(signature);
     pending.version = std::move(version);
     return pending;
@@ -128,26 +133,27 @@ class VerifyPackage : public testing::Test {
   static inline std::string key_;
   static inline std::string other_key_;
   const std::string package_{"MZ\x90\x00 pellucora installer bytes", 30};
+  UpdaterContext context_;
 };
 
 TEST_F(VerifyPackage, PrehashedSignatureVerifies) {
-  auto verified = verify_package(update(sign(package_)), package_);
+  auto verified = verify(update(sign(package_)), package_);
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
 TEST_F(VerifyPackage, LegacySignatureVerifies) {
-  auto verified = verify_package(update(sign(package_, true)), package_);
+  auto verified = verify(update(sign(package_, true)), package_);
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
 TEST_F(VerifyPackage, EmptyPackageVerifies) {
-  auto verified = verify_package(update(sign("")), "");
+  auto verified = verify(update(sign("")), "");
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
 TEST_F(VerifyPackage, ForeignKeyIsNamed) {
   std::string signature = minisign_->sign("other", package_, false, "c");
-  auto verified = verify_package(update(signature), package_);
+  auto verified = verify(update(signature), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message,
             "The signature was created with a different key than the one provided");
@@ -157,7 +163,7 @@ TEST_F(VerifyPackage, OneChangedByteFailsInBothModes) {
   std::string changed = package_;
   changed[12] ^= 0x01;
   for (bool legacy : {false, true}) {
-    auto verified = verify_package(update(sign(package_, legacy)), changed);
+    auto verified = verify(update(sign(package_, legacy)), changed);
     ASSERT_FALSE(verified) << "legacy " << legacy;
     EXPECT_EQ(verified.error().message, "The signature verification failed");
   }
@@ -167,7 +173,7 @@ TEST_F(VerifyPackage, ChangedTrustedCommentFails) {
   std::string signature = edit_file_lines(sign(package_), [](std::vector<std::string>& lines) {
     lines[2] = "trusted comment: timestamp:1714557600\tfile:other.bin";
   });
-  auto verified = verify_package(update(signature), package_);
+  auto verified = verify(update(signature), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, "The signature verification failed");
 }
@@ -183,29 +189,29 @@ TEST_F(VerifyPackage, KeyIdOfTheKeyWithTheOtherKeysBytesFails) {
     });
   });
   PendingUpdate pending = update(sign(package_));
-  pending.pubkey = forged;
-  auto verified = verify_package(pending, package_);
+  context_.settings.pubkey = forged;
+  auto verified = verify(pending, package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, "The signature verification failed");
 }
 
 TEST_F(VerifyPackage, SignedForAnotherVersionIsRefusedEvenWhenNotRequired) {
   auto signature = sign(package_, false, "timestamp:1\tversion:0.9.0\tfile:p");
-  auto verified = verify_package(update(signature, "0.5.0"), package_);
+  auto verified = verify(update(signature, "0.5.0"), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, mismatch("0.9.0", "0.5.0"));
 }
 
 TEST_F(VerifyPackage, SignedVersionWithLeadingVAgrees) {
   auto signature = sign(package_, true, "version:v0.5.0");
-  auto verified = verify_package(update(signature, "0.5.0"), package_);
+  auto verified = verify(update(signature, "0.5.0"), package_);
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
 TEST_F(VerifyPackage, RequiredSignedVersionMissing) {
   PendingUpdate pending = update(sign(package_));
-  pending.require_signed_version = true;
-  auto verified = verify_package(pending, package_);
+  context_.settings.require_signed_version = true;
+  auto verified = verify(pending, package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message,
             "The update signature does not specify the version it was signed for, which "
@@ -215,8 +221,8 @@ TEST_F(VerifyPackage, RequiredSignedVersionMissing) {
 
 TEST_F(VerifyPackage, RequiredSignedVersionPresent) {
   PendingUpdate pending = update(sign(package_, false, "timestamp:1\tversion:0.5.0"));
-  pending.require_signed_version = true;
-  auto verified = verify_package(pending, package_);
+  context_.settings.require_signed_version = true;
+  auto verified = verify(pending, package_);
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
@@ -224,7 +230,7 @@ TEST_F(VerifyPackage, CarriageReturnsBeforeLineFeedsAreDropped) {
   std::string signature = edit_file_lines(sign(package_), [](std::vector<std::string>& lines) {
     for (std::string& line : lines) line += "\r";
   });
-  auto verified = verify_package(update(signature), package_);
+  auto verified = verify(update(signature), package_);
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
@@ -239,7 +245,7 @@ class VerifyPackageMalformedSignature : public VerifyPackage,
 
 TEST_P(VerifyPackageMalformedSignature, IsRefused) {
   std::string signature = edit_file_lines(sign(package_), GetParam().edit);
-  auto verified = verify_package(update(signature), package_);
+  auto verified = verify(update(signature), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, GetParam().message);
 }
@@ -293,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName());
 
 TEST_F(VerifyPackage, SignatureThatIsNotBase64) {
-  auto verified = verify_package(update("not base64!"), package_);
+  auto verified = verify(update("not base64!"), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, "the signature is not valid base64");
 }
@@ -301,22 +307,22 @@ TEST_F(VerifyPackage, SignatureThatIsNotBase64) {
 TEST_F(VerifyPackage, TruncatedSignatureBase64IsRefused) {
   std::string signature = sign(package_);
   signature.pop_back();
-  auto verified = verify_package(update(signature), package_);
+  auto verified = verify(update(signature), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, "the signature is not valid base64");
 }
 
 TEST_F(VerifyPackage, PublicKeyThatIsNotBase64) {
   PendingUpdate pending = update(sign(package_));
-  pending.pubkey = "RWQ=\n";
-  auto verified = verify_package(pending, package_);
+  context_.settings.pubkey = "RWQ=\n";
+  auto verified = verify(pending, package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, "the public key is not valid base64");
 }
 
 TEST_F(VerifyPackage, SignatureThatIsNotUtf8QuotesTheText) {
   const std::string signature = base64("untrusted comment: \xff\xfe\n");
-  auto verified = verify_package(update(signature), package_);
+  auto verified = verify(update(signature), package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message,
             "failed to decode signature `" + signature +
@@ -326,11 +332,11 @@ TEST_F(VerifyPackage, SignatureThatIsNotUtf8QuotesTheText) {
 
 TEST_F(VerifyPackage, PublicKeyThatIsNotUtf8QuotesTheKey) {
   PendingUpdate pending = update(sign(package_));
-  pending.pubkey = base64("\xc0\xaf\n");
-  auto verified = verify_package(pending, package_);
+  context_.settings.pubkey = base64("\xc0\xaf\n");
+  auto verified = verify(pending, package_);
   ASSERT_FALSE(verified);
   EXPECT_THAT(verified.error().message,
-              testing::StartsWith("failed to decode signature `" + pending.pubkey + "`"));
+              testing::StartsWith("failed to decode signature `" + context_.settings.pubkey + "`"));
 }
 
 TEST_F(VerifyPackage, PublicKeyWithWrongLineCountOrRecord) {
@@ -342,8 +348,8 @@ TEST_F(VerifyPackage, PublicKeyWithWrongLineCountOrRecord) {
            },
        }) {
     PendingUpdate pending = update(sign(package_));
-    pending.pubkey = edit_file_lines(key_, edit);
-    auto verified = verify_package(pending, package_);
+    context_.settings.pubkey = edit_file_lines(key_, edit);
+    auto verified = verify(pending, package_);
     ASSERT_FALSE(verified);
     EXPECT_EQ(verified.error().message, kInvalid);
   }
@@ -351,10 +357,10 @@ TEST_F(VerifyPackage, PublicKeyWithWrongLineCountOrRecord) {
 
 TEST_F(VerifyPackage, PublicKeyWithOtherAlgorithm) {
   PendingUpdate pending = update(sign(package_));
-  pending.pubkey = edit_file_lines(key_, [](auto& lines) {
+  context_.settings.pubkey = edit_file_lines(key_, [](auto& lines) {
     lines[1] = edit_record(lines[1], [](std::string& r) { r[1] = 'X'; });
   });
-  auto verified = verify_package(pending, package_);
+  auto verified = verify(pending, package_);
   ASSERT_FALSE(verified);
   EXPECT_EQ(verified.error().message, kUnsupported);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace pellucora {
+
+// `pattern` with each "{}" replaced by the next of `values`, in order; a "{}" beyond the values
+// stays as it is.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// Replaces every occurrence of `from` (not empty) in `text` by `to`, left to right.
+void replace_all(std::string& text, std::string_view from, std::string_view to);
+
+}  // namespace pellucora

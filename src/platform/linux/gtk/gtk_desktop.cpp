@@ -1,0 +1,184 @@
+#include "platform/linux/gtk/gtk_desktop.h"
+
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/linux/gtk/gobject.h"
+#include "platform/linux/gtk/gtk_window.h"
+#include "platform/linux/gtk/message_dialog.h"
+#include "platform/linux/gtk/system_theme.h"
+#include "platform/linux/local_content.h"
+#include "shell/asset_serving.h"
+
+namespace pellucora::platform::linux_os {
+namespace {
+
+using Error = Handle<GError*, g_error_free>;
+
+std::string message_of(const Error& error) {
+  return error ? error.get()->message : "unknown error";
+}
+
+GObjectPtr<GdkPixbuf> load_icon(const std::string& png) {
+  if (png.empty()) return {};
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return {};
+  bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                                         png.size(), nullptr) &&
+                 gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = written ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  // A window icon that cannot be loaded is no error: the window goes without.
+  return pixbuf ? retain(pixbuf) : GObjectPtr<GdkPixbuf>();
+}
+
+void answer_local_content(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& served = *static_cast<const shell::AssetStore*>(data);
+  auto content = shell::serve_asset(served, webkit_uri_scheme_request_get_path(request));
+  if (!content) {
+    Error error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                                    content.error().message.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  auto* bytes = new std::string(std::move(*content));
+  Handle<GBytes*, g_bytes_unref> wrapped(g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+      bytes));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(wrapped.get()));
+  webkit_uri_scheme_request_finish(request, stream.get(),
+                                   static_cast<gint64>(g_bytes_get_size(wrapped.get())),
+                                   "text/html");
+}
+
+void serve_local_content(WebKitWebContext* context, const shell::AssetStore& assets) {
+  webkit_web_context_register_uri_scheme(
+      context, local_content_scheme.data(), answer_local_content, new shell::AssetStore(assets),
+      [](gpointer data) { delete static_cast<shell::AssetStore*>(data); });
+}
+
+class GtkDesktop final : public shell::Desktop {
+ public:
+  explicit GtkDesktop(const shell::Config& config) {
+    std::string data = config.engine.data_directory.string();
+    std::string cache = (config.engine.data_directory / "cache").string();
+    GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    context_ = GObjectPtr<WebKitWebContext>(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
+    std::string cookies = (config.engine.data_directory / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    serve_local_content(context_.get(), config.assets);
+    icon_ = load_icon(config.window_icon_png);
+    follow_system_theme();
+  }
+
+  Result<std::shared_ptr<shell::PlatformWindow>> create_window(
+      const shell::WindowOptions& options, shell::WindowEvents events) override {
+    return std::shared_ptr<shell::PlatformWindow>(
+        std::make_shared<WebViewWindow>(context_.get(), options, std::move(events), icon_.get()));
+  }
+
+  void run(std::function<void()> on_ready) override {
+    // An ordinary end on SIGTERM and SIGINT, so that the exit clean-up runs
+    // (the handoff socket is removed).
+    for (int signal : {SIGTERM, SIGINT}) {
+      g_unix_signal_add(
+          signal,
+          [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+          },
+          nullptr);
+    }
+    post_to_main(std::move(on_ready));
+    gtk_main();
+  }
+
+  void quit() override { gtk_main_quit(); }
+
+  void post_to_main(std::function<void()> task) override {
+    auto* heap_task = new std::function<void()>(std::move(task));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void show_message_dialog(const shell::MessageDialog& dialog,
+                           std::function<void(std::string)> on_answer) override {
+    linux_os::show_message_dialog(dialog, std::move(on_answer));
+  }
+
+  std::vector<shell::Monitor> monitors() const override {
+    std::vector<shell::Monitor> found;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return found;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      found.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
+    }
+    return found;
+  }
+
+  std::optional<shell::Monitor> primary_monitor() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
+      monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (!monitor) return std::nullopt;
+    return describe_monitor(monitor);
+  }
+
+  shell::Point cursor_position() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return {};
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return {static_cast<double>(x), static_cast<double>(y)};
+  }
+
+  Result<void> open_with_default_handler(const std::string& uri) override {
+    Error error;
+    GError* raw = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
+      error.reset(raw);
+      return fail(message_of(error));
+    }
+    return {};
+  }
+
+  // Linux has no installer command lines: the package goes to the desktop's default handler
+  // for its type.
+  Result<void> start_installer(const std::filesystem::path& package, const std::string&,
+                               const std::string&) override {
+    GError* raw = nullptr;
+    Handle<gchar*, g_free> uri(g_filename_to_uri(package.c_str(), nullptr, &raw));
+    if (!uri) return fail(message_of(Error(raw)));
+    return open_with_default_handler(uri.get());
+  }
+
+ private:
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<GdkPixbuf> icon_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<shell::Desktop>> open_gtk_desktop(const shell::Config& config) {
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  return std::unique_ptr<shell::Desktop>(std::make_unique<GtkDesktop>(config));
+}
+
+}  // namespace pellucora::platform::linux_os

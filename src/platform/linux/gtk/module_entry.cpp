@@ -1,0 +1,17 @@
+#include <string>
+#include <type_traits>
+
+#include "platform/linux/gtk/gtk_desktop.h"
+#include "platform/linux/modules.h"
+
+extern "C" [[gnu::visibility("default")]] pellucora::shell::Desktop* pellucora_open_desktop(
+    const pellucora::shell::Config* config, std::string* error) {
+  static_assert(std::is_same_v<decltype(&pellucora_open_desktop),
+                               pellucora::platform::linux_os::DesktopEntry>);
+  auto desktop = pellucora::platform::linux_os::open_gtk_desktop(*config);
+  if (!desktop) {
+    *error = desktop.error().message;
+    return nullptr;
+  }
+  return desktop->release();
+}

@@ -1,0 +1,108 @@
+#include "shell/system.h"
+
+#include <pthread.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace pellucora::shell::system {
+namespace {
+
+// The XDG rule: a relative value is invalid and is ignored.
+std::optional<std::filesystem::path> absolute_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::filesystem::path(value);
+}
+
+std::filesystem::path home_folder() {
+  if (auto home = absolute_variable("HOME")) return *home;
+  const passwd* entry = ::getpwuid(::getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
+  return "/";
+}
+
+void* run_work(void* work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return nullptr;
+}
+
+}  // namespace
+
+void exit_process(int status) {
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+Result<void> replace_process(const std::filesystem::path& program,
+                             const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv(program.c_str(), argv.data());
+  return fail(last_os_error_message());
+}
+
+Result<void> run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  if (int error = pthread_attr_init(&attributes); error != 0) {
+    return fail(os_error_message(std::error_code(error, std::generic_category())));
+  }
+  pthread_t thread;
+  int error = pthread_attr_setstacksize(&attributes, stack_bytes);
+  if (error == 0) {
+    error = pthread_create(&thread, &attributes, run_work,
+                           const_cast<std::function<void()>*>(&work));
+  }
+  pthread_attr_destroy(&attributes);
+  if (error != 0) return fail(os_error_message(std::error_code(error, std::generic_category())));
+  pthread_join(thread, nullptr);
+  return {};
+}
+
+std::string working_directory() {
+  std::string buffer(PATH_MAX, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+UserFolders user_folders() {
+  std::filesystem::path home = home_folder();
+  return {
+      .home = home,
+      .data = absolute_variable("XDG_DATA_HOME").value_or(home / ".local" / "share"),
+      .config = absolute_variable("XDG_CONFIG_HOME").value_or(home / ".config"),
+      .cache = absolute_variable("XDG_CACHE_HOME").value_or(home / ".cache"),
+      .temporary = absolute_variable("TMPDIR").value_or("/tmp"),
+  };
+}
+
+std::error_code create_private_directory(const std::filesystem::path& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return {};
+  return std::error_code(errno, std::generic_category());
+}
+
+Result<File> create_file(const std::filesystem::path& path, FileCreation creation) {
+  File file(std::fopen(path.c_str(), creation == FileCreation::new_only ? "wbx" : "wb"));
+  if (!file) return fail(last_os_error_message());
+  return file;
+}
+
+std::string os_error_message(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+std::string last_os_error_message() {
+  return os_error_message(std::error_code(errno, std::generic_category()));
+}
+
+}  // namespace pellucora::shell::system

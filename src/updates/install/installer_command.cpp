@@ -1,0 +1,154 @@
+#include "updates/install/installer_command.h"
+
+#include "base/text.h"
+#include "updates/messages.h"
+
+namespace pellucora::updates {
+namespace {
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += parts[i];
+  }
+  return joined;
+}
+
+std::string_view msi_mode_option(InstallMode mode) {
+  switch (mode) {
+    case InstallMode::basic_ui:
+      return "/qb+";
+    case InstallMode::quiet:
+      return "/quiet";
+    case InstallMode::passive:
+      return "/passive";
+  }
+  return "/passive";
+}
+
+std::optional<std::string_view> nsis_mode_argument(InstallMode mode) {
+  switch (mode) {
+    case InstallMode::basic_ui:
+      return std::nullopt;
+    case InstallMode::quiet:
+      return "/S";
+    case InstallMode::passive:
+      return "/P";
+  }
+  return std::nullopt;
+}
+
+// Windows' English texts for the error numbers ShellExecuteW can return.
+std::string default_system_message(long code) {
+  switch (code) {
+    case 2:
+      return "The system cannot find the file specified. (os error 2)";
+    case 3:
+      return "The system cannot find the path specified. (os error 3)";
+    case 5:
+      return "Access is denied. (os error 5)";
+    case 8:
+      return "Not enough memory resources are available to process this command. (os error 8)";
+    case 11:
+      return "An attempt was made to load a program with an incorrect format. (os error 11)";
+    default:
+      return "os error " + std::to_string(code);
+  }
+}
+
+}  // namespace
+
+std::string escape_msi_launch_arg(std::string_view argument) {
+  if (argument.empty()) return "\"\"\"\"";
+  if (argument.find_first_of(" \"") == std::string_view::npos) return std::string(argument);
+  std::string escaped(argument);
+  replace_all(escaped, "\"", "\"\"\"\"");
+  std::size_t equals = escaped.find('=');
+  if (escaped.front() == '-' && equals != std::string::npos) {
+    return escaped.substr(0, equals) + "=\"\"" + escaped.substr(equals + 1) + "\"\"";
+  }
+  return "\"\"" + escaped + "\"\"";
+}
+
+std::string escape_nsis_launch_arg(std::string_view argument) {
+  bool enclose = argument.empty() || argument.find_first_of(" \t/") != std::string_view::npos;
+  std::string escaped;
+  if (enclose) escaped += '"';
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      escaped.append(backslashes * 2 + 1, '\\');
+    } else {
+      escaped.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    escaped += c;
+  }
+  escaped.append(enclose ? backslashes * 2 : backslashes, '\\');
+  if (enclose) escaped += '"';
+  return escaped;
+}
+
+InstallerCommand msi_command(const InstallerCommandInputs& inputs,
+                             const std::optional<std::string>& system_root) {
+  std::vector<std::string> parameters{"/i", "\"" + inputs.installer_path + "\"",
+                                      std::string(msi_mode_option(inputs.install_mode)),
+                                      "/promptrestart"};
+  parameters.insert(parameters.end(), inputs.installer_args.begin(), inputs.installer_args.end());
+  parameters.emplace_back("AUTOLAUNCHAPP=True");
+  std::vector<std::string> forwarded;
+  for (std::size_t i = 1; i < inputs.launch_args.size(); ++i) {
+    forwarded.push_back(escape_msi_launch_arg(inputs.launch_args[i]));
+  }
+  parameters.push_back("LAUNCHAPPARGS=\"" + join(forwarded) + "\"");
+  std::string program =
+      system_root ? *system_root + "\\System32\\msiexec.exe" : std::string("msiexec.exe");
+  return InstallerCommand{std::move(program), join(parameters)};
+}
+
+InstallerCommand nsis_command(const InstallerCommandInputs& inputs) {
+  std::vector<std::string> parameters;
+  if (auto mode = nsis_mode_argument(inputs.install_mode)) parameters.emplace_back(*mode);
+  parameters.emplace_back("/UPDATE");
+  if (inputs.install_mode != InstallMode::basic_ui) parameters.emplace_back("/R");
+  parameters.emplace_back("/ARGS");
+  for (std::size_t i = 1; i < inputs.launch_args.size(); ++i) {
+    parameters.push_back(escape_nsis_launch_arg(inputs.launch_args[i]));
+  }
+  parameters.insert(parameters.end(), inputs.installer_args.begin(), inputs.installer_args.end());
+  return InstallerCommand{inputs.installer_path, join(parameters)};
+}
+
+std::string shell_execute_failure_message(long code,
+                                          const std::function<std::string(long)>& system_message) {
+  switch (code) {
+    case 0:
+      return text::kShellOutOfResources;
+    case 2:
+    case 3:
+    case 5:
+    case 8:
+    case 11:
+      return system_message ? system_message(code) : default_system_message(code);
+    case 26:
+      return text::kShellSharingViolation;
+    case 27:
+    case 31:
+      return text::kShellNoAssociation;
+    case 28:
+    case 29:
+    case 30:
+      return text::kShellDdeFailed;
+    case 32:
+      return text::kShellDllNotFound;
+    default:
+      return fill(text::kShellFailedWithCode, {std::to_string(code)});
+  }
+}
+
+}  // namespace pellucora::updates
