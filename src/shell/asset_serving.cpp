@@ -4,40 +4,14 @@
 
 #include <cstdint>
 
+#include "url/percent_encoding.h"
+
 namespace pellucora::shell {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<std::string> resolve_asset_path(const AssetStore& assets,
                                               std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
-  std::string path = percent_decode(request_path);
+  std::string path = url::percent_decode(request_path);
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
   for (std::string candidate : {"/" + path, "/" + path + ".html", "/" + path + "/index.html",

@@ -18,15 +18,10 @@ const unsigned char* bytes_of(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-std::string_view without_leading_v(std::string_view text) {
-  text.remove_prefix(std::min(text.find_first_not_of('v'), text.size()));
-  return text;
-}
-
 bool versions_agree(std::string_view signed_version, std::string_view announced) {
   if (signed_version == announced) return true;
-  auto a = parse_semver(without_leading_v(signed_version));
-  auto b = parse_semver(without_leading_v(announced));
+  auto a = parse_release_version(signed_version);
+  auto b = parse_release_version(announced);
   return a && b && *a == *b;
 }
 

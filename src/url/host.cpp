@@ -1,5 +1,6 @@
 #include "url/host.h"
 
+#include "base/ascii.h"
 #include "url/failure_reasons.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
@@ -72,7 +73,7 @@ FastDomain append_plain_ascii_domain(std::string_view input, std::string& out) {
   const std::size_t start = out.size();
   out.append(input);
   for (std::size_t i = start; i < out.size(); ++i) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] | 0x20);
+    out[i] = to_ascii_lower(out[i]);
   }
   return FastDomain::done;
 }

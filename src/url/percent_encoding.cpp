@@ -64,3 +64,14 @@ void append_percent_decoded(std::string& out, std::string_view bytes) {
 }
 
 }  // namespace pellucora::url::detail
+
+namespace pellucora::url {
+
+std::string percent_decode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  detail::append_percent_decoded(out, bytes);
+  return out;
+}
+
+}  // namespace pellucora::url

@@ -23,6 +23,10 @@ void percent_encode(std::string& out, std::string_view bytes, Predicate encode) 
   out.append(bytes.substr(run_start));
 }
 
+// https://url.spec.whatwg.org/#percent-decode: "%XX" with two hex digits becomes that byte;
+// everything else is copied as it stands.
+std::string percent_decode(std::string_view bytes);
+
 }  // namespace pellucora::url
 
 namespace pellucora::url::detail {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "updates/messages.h"
 
 namespace pellucora::updates {
@@ -30,16 +31,14 @@ constexpr std::array<BundleEntry, 5> kBundles{{
 }};
 constexpr std::string_view kNoneCode = "UNK";
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-
 // Offsets of "<prefix><three capitals>\0" in `image`.
 template <class Visit>
 void for_each_marker(std::string_view image, Visit visit) {
   std::size_t at = 0;
   while ((at = image.find(kBundleMarkerPrefix, at)) != std::string_view::npos) {
     std::size_t code = at + kBundleMarkerPrefix.size();
-    if (code + 4 <= image.size() && is_upper(image[code]) && is_upper(image[code + 1]) &&
-        is_upper(image[code + 2]) && image[code + 3] == '\0') {
+    if (code + 4 <= image.size() && is_ascii_upper(image[code]) && is_ascii_upper(image[code + 1]) &&
+        is_ascii_upper(image[code + 2]) && image[code + 3] == '\0') {
       visit(at);
     }
     at += 1;

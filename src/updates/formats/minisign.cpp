@@ -67,6 +67,15 @@ Result<std::string> decode_base64(std::string_view text, std::string_view what) 
   return decoded;
 }
 
+std::string encode_base64(std::string_view bytes) {
+  std::string encoded(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(encoded.data(), encoded.size(),
+                    reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  encoded.pop_back();  // the terminating NUL
+  return encoded;
+}
+
 Result<MinisignPublicKey> read_minisign_public_key(std::string_view base64_file) {
   auto file = decode_file(base64_file, text::kPublicKeyName);
   if (!file) return fail(file.error().message);

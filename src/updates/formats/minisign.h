@@ -33,6 +33,6 @@ struct MinisignSignature {
 
 // Strict standard base64 (RFC 4648 alphabet, padded), as libsodium's original variant decodes.
 [[nodiscard]] Result<std::string> decode_base64(std::string_view text, std::string_view what);
-
+std::string encode_base64(std::string_view bytes);
 
 }  // namespace pellucora::updates

@@ -25,9 +25,7 @@ Result<SemVer> read_version(const json& object) {
   const json* value = version != nullptr ? version : name;
   if (value == nullptr) return fail(json_read::missing_field(text::kVersion));
   if (!value->is_string()) return fail(json_read::invalid_type(text::kVersion, *value, "a string"));
-  std::string_view written = value->get_ref<const std::string&>();
-  written.remove_prefix(std::min(written.find_first_not_of('v'), written.size()));
-  return parse_semver(written);
+  return parse_release_version(value->get_ref<const std::string&>());
 }
 
 Result<PlatformEntry> read_platform_entry(const std::string& key, const json& value) {

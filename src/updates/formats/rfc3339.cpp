@@ -1,6 +1,9 @@
 #include "updates/formats/rfc3339.h"
 
+#include <cstdio>
 #include <string>
+
+#include "base/ascii.h"
 
 namespace pellucora::updates {
 namespace {
@@ -33,7 +36,7 @@ class Reader {
 
   bool peek(char c) const { return !at_end() && text_[position_] == c; }
   bool peek_digit() const {
-    return !at_end() && text_[position_] >= '0' && text_[position_] <= '9';
+    return !at_end() && is_ascii_digit(text_[position_]);
   }
   char next() { return text_[position_++]; }
   bool at_end() const { return position_ >= text_.size(); }
@@ -109,6 +112,18 @@ Result<DateTime> parse_rfc3339(std::string_view text) {
   }
   if (!reader.at_end()) return fail(invalid(text, "unexpected text after the offset"));
   return value;
+}
+
+std::string format_rfc3339_utc(std::chrono::sys_seconds time) {
+  const auto day = std::chrono::floor<std::chrono::days>(time);
+  const std::chrono::year_month_day date(day);
+  const std::chrono::hh_mm_ss clock(time - day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
 }
 
 }  // namespace pellucora::updates

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -23,5 +25,8 @@ struct DateTime {
 
 // A full date-time only: a date alone, a time alone or any extra text is refused.
 [[nodiscard]] Result<DateTime> parse_rfc3339(std::string_view text);
+
+// `time` written as a UTC date-time with the offset "Z", e.g. 2026-12-01T10:00:00Z.
+std::string format_rfc3339_utc(std::chrono::sys_seconds time);
 
 }  // namespace pellucora::updates

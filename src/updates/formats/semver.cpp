@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/ascii.h"
+
 namespace pellucora::updates {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  return is_ascii_alphanumeric(c) || c == '-';
 }
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); });
 }
 
 std::string invalid(std::string_view text, std::string_view reason) {
@@ -175,6 +175,11 @@ std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b) {
 std::strong_ordering compare_with_build(const SemVer& a, const SemVer& b) {
   if (auto order = compare_precedence(a, b); order != 0) return order;
   return compare_identifier_lists(a.build, b.build);
+}
+
+Result<SemVer> parse_release_version(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of('v'), text.size()));
+  return parse_semver(text);
 }
 
 }  // namespace pellucora::updates

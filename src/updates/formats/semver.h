@@ -27,6 +27,10 @@ struct SemVer {
 
 [[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
 
+// A release version as manifests and signatures write it: every leading "v" removed, then
+// a semantic version.
+[[nodiscard]] Result<SemVer> parse_release_version(std::string_view text);
+
 // Precedence (https://semver.org/spec/v2.0.0.html#spec-item-11); build metadata is ignored.
 std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b);
 

@@ -83,5 +83,30 @@ TEST(Rfc3339, DateAloneIsNamedInTheReason) {
   EXPECT_NE(parsed.error().message.find("without a time"), std::string::npos);
 }
 
+struct FormattedCase {
+  const char* name;
+  std::int64_t unix_seconds;
+  std::string_view text;
+};
+
+class Rfc3339Formatted : public testing::TestWithParam<FormattedCase> {};
+
+TEST_P(Rfc3339Formatted, WritesUtcWithZAndReadsBack) {
+  const std::chrono::sys_seconds time{std::chrono::seconds(GetParam().unix_seconds)};
+  const std::string text = format_rfc3339_utc(time);
+  EXPECT_EQ(text, GetParam().text);
+  auto parsed = parse_rfc3339(text);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->offset_minutes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Rfc3339Formatted,
+    testing::Values(FormattedCase{"epoch", 0, "1970-01-01T00:00:00Z"},
+                    FormattedCase{"leap_day", 1709251199, "2024-02-29T23:59:59Z"},
+                    FormattedCase{"padded_fields", 1765530245, "2025-12-12T09:04:05Z"},
+                    FormattedCase{"before_the_epoch", -1, "1969-12-31T23:59:59Z"}),
+    testing_support::CaseName());
+
 }  // namespace
 }  // namespace pellucora::updates

@@ -426,5 +426,30 @@ TEST(BuiltInPublicKey, IsAMinisignPublicKeyOf152Characters) {
   EXPECT_EQ(read->algorithm[0], 'E');
 }
 
+struct Base64Case {
+  const char* name;
+  std::string_view bytes;
+  std::string_view text;
+};
+
+class EncodeBase64 : public testing::TestWithParam<Base64Case> {};
+
+// https://www.rfc-editor.org/rfc/rfc4648#section-10
+TEST_P(EncodeBase64, WritesPaddedStandardBase64ThatDecodesBack) {
+  EXPECT_EQ(encode_base64(GetParam().bytes), GetParam().text);
+  auto decoded = decode_base64(GetParam().text, "test");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(*decoded, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeBase64,
+                         testing::Values(Base64Case{"empty", "", ""},
+                                         Base64Case{"two_pads", "f", "Zg=="},
+                                         Base64Case{"one_pad", "fo", "Zm8="},
+                                         Base64Case{"no_pad", "foo", "Zm9v"},
+                                         Base64Case{"longer", "foobar", "Zm9vYmFy"},
+                                         Base64Case{"high_bytes", "\xfb\xff", "+/8="}),
+                         testing_support::CaseName());
+
 }  // namespace
 }  // namespace pellucora::updates
