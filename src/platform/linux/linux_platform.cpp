@@ -21,12 +21,19 @@ class LinuxPlatform final : public shell::Platform {
   std::unique_ptr<shell::InstanceClaim> claim_single_instance(
       const std::string& app_id,
       std::function<void(const shell::HandoffMessage&)> receiver) override {
-    return linux_os::claim_single_instance(app_id, std::move(receiver));
+    // Messages arrive from the event loop, so the desktop is open by then.
+    return linux_os::claim_single_instance(
+        app_id, [this, receiver = std::move(receiver)](const shell::HandoffMessage& message) {
+          if (!desktop_) return receiver(message);
+          desktop_->act_for_later_launch(message.activation_token, [&] { receiver(message); });
+        });
   }
 
   void send_to_running_instance(const std::string& app_id,
                                 const shell::HandoffMessage& message) override {
-    linux_os::send_to_running_instance(app_id, message);
+    shell::HandoffMessage sent = message;
+    if (sent.activation_token.empty()) sent.activation_token = activation_token_from_environment();
+    linux_os::send_to_running_instance(app_id, sent);
   }
 
   shell::LocalContentOrigin local_content_origin() const override {
@@ -54,8 +61,10 @@ class LinuxPlatform final : public shell::Platform {
     if (!executable) return std::unexpected(executable.error());
     auto entry = load_module_entry(*executable, desktop_module, desktop_entry);
     if (!entry) return std::unexpected(entry.error());
+    auto web_extensions = find_web_extensions(*executable);
+    if (!web_extensions) return std::unexpected(web_extensions.error());
     std::string error;
-    desktop_.reset(reinterpret_cast<DesktopEntry>(*entry)(&config, &error));
+    desktop_.reset(reinterpret_cast<DesktopEntry>(*entry)(&config, &*web_extensions, &error));
     if (!desktop_) return fail(error);
     return desktop_.get();
   }
