@@ -5,10 +5,11 @@
 #include "platform/linux/modules.h"
 
 extern "C" [[gnu::visibility("default")]] pellucora::shell::Desktop* pellucora_open_desktop(
-    const pellucora::shell::Config* config, std::string* error) {
+    const pellucora::shell::Config* config, const std::filesystem::path* web_extensions,
+    std::string* error) {
   static_assert(std::is_same_v<decltype(&pellucora_open_desktop),
                                pellucora::platform::linux_os::DesktopEntry>);
-  auto desktop = pellucora::platform::linux_os::open_gtk_desktop(*config);
+  auto desktop = pellucora::platform::linux_os::open_gtk_desktop(*config, *web_extensions);
   if (!desktop) {
     *error = desktop.error().message;
     return nullptr;
