@@ -34,6 +34,8 @@ CLICKS = {
     # An empty document loads without a request, so WebKitGTK shows no top-level about:blank
     # navigation apart from a frame's; the view stays where it is, without a line.
     "about_blank_link_leaves_the_page_where_it_is": Click("about-blank", VIEW, Nothing()),
+    "data_link_is_blocked": Click(
+        "data-url", VIEW, Refused("blocked navigation to unsupported scheme: data")),
     "base_target_blank_link_to_another_origin_is_taken_by_the_opener_script_and_nothing_opens":
         Click("base-other", OPENER_SCRIPT, Nothing(), page=BASE_TARGET),
     "base_target_blank_link_to_the_same_origin_is_taken_by_the_opener_script_and_nothing_opens":
