@@ -3,8 +3,8 @@
 // A refusal rejects the promise with the host's text.
 (function () {
   if (window.__pellucoraInvoke) return;
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var bridge = handlers && handlers.pellucoraBridge;
+  // Put on every document by the host: it tells the host which document calls.
+  var post = window.__pellucoraBridgePost;
   function invoke(identifier, args) {
     var message;
     try {
@@ -12,8 +12,8 @@
     } catch (error) {
       return Promise.reject(String(error));
     }
-    if (!bridge) return Promise.reject('the command bridge is not available');
-    return bridge.postMessage(message).then(null, function (error) {
+    if (typeof post !== 'function') return Promise.reject('the command bridge is not available');
+    return post(message).then(null, function (error) {
       throw typeof error === 'string' ? error : (error && error.message) || String(error);
     });
   }

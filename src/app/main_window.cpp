@@ -22,6 +22,7 @@ shell::SetupHook make_setup_hook(std::string start_url, std::string allowed_orig
         .min_inner_size = main_window_min_size,
         .user_agent = user_agent(),
         .init_scripts = {std::string(resources::link_shim_js)},
+        .navigation_origin = allowed_origin,
         .navigation_hook = navigation::make_navigation_hook(app, allowed_origin),
     };
     if (auto window = app.create_window(std::move(options)); !window) {

@@ -43,6 +43,11 @@ std::size_t valid_sequence_length(std::string_view text, std::size_t at,
 
 }  // namespace
 
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+  std::size_t invalid_length = 0;
+  return valid_sequence_length(text, at, invalid_length);
+}
+
 bool is_valid_utf8(std::string_view text) {
   std::size_t invalid_length = 0;
   for (std::size_t at = 0; at < text.size();) {

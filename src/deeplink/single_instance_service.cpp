@@ -6,8 +6,7 @@
 namespace pellucora::deeplink {
 
 SingleInstanceService::SingleInstanceService(SecondLaunchHandler on_second_launch)
-    : on_second_launch_(std::move(on_second_launch)),
-      claim_(std::make_shared<std::unique_ptr<shell::InstanceClaim>>()) {}
+    : on_second_launch_(std::move(on_second_launch)) {}
 
 Result<void> SingleInstanceService::initialise(shell::App& app, const nlohmann::json&) {
   const std::string& app_id = app.config().identity.identifier;
@@ -15,14 +14,16 @@ Result<void> SingleInstanceService::initialise(shell::App& app, const nlohmann::
     auto launch = decode_handoff(message.tag, message.payload);
     if (launch && handler) handler(app, launch->arguments, launch->working_directory);
   };
-  *claim_ = app.platform().claim_single_instance(app_id, std::move(receiver));
-  if (!*claim_) {
+  claim_ = app.platform().claim_single_instance(app_id, std::move(receiver));
+  if (!claim_) {
     app.platform().send_to_running_instance(
-        app_id, {handoff_tag, encode_handoff(shell::system::working_directory(), app.launch_args())});
+        app_id,
+        {handoff_tag, encode_handoff(shell::system::working_directory(), app.launch_args()), {}});
     app.exit(0);
   }
-  // Held for the life of the process, released by the exit clean-up.
-  app.on_exit([claim = claim_] { claim->reset(); });
+  // Held until the process ends, and only ever touched on the main thread: it is not part of
+  // the exit clean-up, which an update runs on its worker and which a failed installer start
+  // outlives.
   return {};
 }
 

@@ -28,7 +28,7 @@ class SingleInstanceService final : public shell::Service {
 
  private:
   SecondLaunchHandler on_second_launch_;
-  std::shared_ptr<std::unique_ptr<shell::InstanceClaim>> claim_;
+  std::unique_ptr<shell::InstanceClaim> claim_;
 };
 
 }  // namespace pellucora::deeplink

@@ -1,11 +1,13 @@
 #include "shell/app.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "shell/app_core.h"
 #include "shell/command_bridge.h"
 #include "shell/system.h"
+#include "url/origin_text.h"
 #include "resources/bridge_js.h"
 
 namespace pellucora::shell {
@@ -20,6 +22,83 @@ Result<void> ensure_data_directory(const std::filesystem::path& directory) {
                 error.message());
   }
   return {};
+}
+
+constexpr std::string_view page_window_prefix = "popup-";
+
+bool is_blank(std::string_view target) { return target.empty() || target == "about:blank"; }
+
+bool within_origin(const url::Url& target, std::string_view origin) {
+  if (origin.empty() || (target.scheme() != "http" && target.scheme() != "https")) return false;
+  auto text = url::origin_text(target);
+  return text && *text == origin;
+}
+
+// How a window judges one of its top-level navigations.
+std::function<bool(std::string_view)> top_level_policy(std::string origin, NavigationHook hook) {
+  return [origin = std::move(origin), hook = std::move(hook)](std::string_view target) {
+    auto parsed = url::parse(target);
+    // A target our parser rejects is not ours to judge.
+    if (!parsed || within_origin(*parsed, origin) || !hook) return true;
+    return hook(*parsed);
+  };
+}
+
+std::string next_page_window_label(AppCore& core) {
+  std::string label;
+  do {
+    label = std::string(page_window_prefix) + std::to_string(++core.page_windows_opened);
+  } while (core.windows.contains(label));
+  return label;
+}
+
+Result<Window> open_window(const std::shared_ptr<AppCore>& owner, WindowOptions options,
+                           PlatformWindow* opener) {
+  std::weak_ptr<AppCore> weak_core = owner;
+  std::string label = options.label;
+  WindowEvents events;
+  events.on_navigation = top_level_policy(options.navigation_origin, options.navigation_hook);
+  events.on_page_call = [weak_core, label](std::string_view message, std::string page_url,
+                                           CommandReply reply) {
+    auto core = weak_core.lock();
+    if (!core) return;
+    dispatch_page_call(App(core), {label, label, std::move(page_url)}, message, std::move(reply));
+  };
+  events.on_new_window = [weak_core, label](std::string_view target,
+                                            PlatformWindow& from) -> std::shared_ptr<PlatformWindow> {
+    auto core = weak_core.lock();
+    if (!core) return nullptr;
+    auto found = core->windows.find(label);
+    if (found == core->windows.end()) return nullptr;
+    WindowOptions child = found->second.options;
+    // The new window's first navigation is a top-level one, judged like any other: a target
+    // that must not load in a window opens none.
+    if (!is_blank(target) &&
+        !top_level_policy(child.navigation_origin, child.navigation_hook)(target)) {
+      return nullptr;
+    }
+    child.label = next_page_window_label(*core);
+    child.url.clear();
+    // The page chooses its window's size.
+    child.min_inner_size = {};
+    std::string child_label = child.label;
+    if (!open_window(core, std::move(child), &from)) return nullptr;
+    return core->windows.at(child_label).window;
+  };
+  events.on_closed = [weak_core, label] {
+    auto core = weak_core.lock();
+    if (!core) return;
+    core->windows.erase(label);
+    // Windows that pages opened do not keep the program running.
+    bool own_window_left = std::any_of(core->windows.begin(), core->windows.end(),
+                                       [](const auto& entry) { return !entry.second.opened_by_page; });
+    if (!own_window_left) core->desktop->quit();
+  };
+
+  auto window = owner->desktop->create_window(options, std::move(events), opener);
+  if (!window) return std::unexpected(window.error());
+  owner->windows.emplace(label, AppCore::WindowRecord{*window, std::move(options), opener != nullptr});
+  return Window(label, *window);
 }
 
 }  // namespace
@@ -49,7 +128,7 @@ CommandRegistry& App::commands() const { return core_->commands; }
 std::optional<Window> App::get_window(std::string_view label) const {
   auto found = core_->windows.find(label);
   if (found == core_->windows.end()) return std::nullopt;
-  return Window(found->first, found->second);
+  return Window(found->first, found->second.window);
 }
 
 std::vector<std::string> App::window_labels() const {
@@ -62,6 +141,9 @@ Result<Window> App::create_window(WindowOptions options) const {
   if (core_->windows.contains(options.label)) {
     return fail("a window labelled \"" + options.label + "\" already exists");
   }
+  if (options.navigation_hook && options.navigation_origin.empty()) {
+    return fail("a window with a navigation hook needs its navigation origin");
+  }
   if (auto created = ensure_data_directory(core_->config.engine.data_directory); !created) {
     return std::unexpected(created.error());
   }
@@ -71,35 +153,7 @@ Result<Window> App::create_window(WindowOptions options) const {
       options.init_scripts.push_back(std::move(script));
     }
   }
-
-  std::weak_ptr<AppCore> weak_core = core_;
-  std::string label = options.label;
-  NavigationHook hook = options.navigation_hook;
-  WindowEvents events;
-  events.on_navigation = [hook](std::string_view target) {
-    if (!hook) return true;
-    auto parsed = url::parse(target);
-    // A target our parser rejects is not ours to judge.
-    if (!parsed) return true;
-    return hook(*parsed);
-  };
-  events.on_page_call = [weak_core, label](std::string_view message, std::string page_url,
-                                           CommandReply reply) {
-    auto core = weak_core.lock();
-    if (!core) return;
-    dispatch_page_call(App(core), {label, label, std::move(page_url)}, message, std::move(reply));
-  };
-  events.on_closed = [weak_core, label] {
-    auto core = weak_core.lock();
-    if (!core) return;
-    core->windows.erase(label);
-    if (core->windows.empty()) core->desktop->quit();
-  };
-
-  auto window = core_->desktop->create_window(options, std::move(events));
-  if (!window) return std::unexpected(window.error());
-  core_->windows.emplace(label, *window);
-  return Window(label, *window);
+  return open_window(core_, std::move(options), nullptr);
 }
 
 void App::spawn(std::function<void()> task) const { core_->tasks.spawn(std::move(task)); }
@@ -131,7 +185,7 @@ void App::run_exit_cleanup() const {
 void App::shut_down() const {
   auto windows = std::move(core_->windows);
   core_->windows.clear();
-  for (auto& [label, window] : windows) window->close();
+  for (auto& [label, record] : windows) record.window->close();
   core_->events.clear();
   core_->commands.clear();
   auto services = std::move(core_->services);

@@ -34,8 +34,17 @@ struct AppCore {
   CommandRegistry commands;
   TaskPool tasks{2};
 
+  struct WindowRecord {
+    std::shared_ptr<PlatformWindow> window;
+    // As the window was made, the shell's own scripts included; a page's new window gets them.
+    WindowOptions options;
+    // Opened at a page's request: such a window does not keep the event loop running.
+    bool opened_by_page = false;
+  };
+
   // Main thread only.
-  std::map<std::string, std::shared_ptr<PlatformWindow>, std::less<>> windows;
+  std::map<std::string, WindowRecord, std::less<>> windows;
+  int page_windows_opened = 0;
 
   std::mutex exit_mutex;
   std::vector<std::function<void()>> exit_steps;

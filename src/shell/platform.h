@@ -19,22 +19,35 @@
 
 namespace pellucora::shell {
 
+class PlatformWindow;
+
 // What the shell tells a platform window about itself. All called on the main thread.
 struct WindowEvents {
-  // A top-level navigation is about to start; false cancels it.
+  // A top-level navigation that leaves the window's navigation origin (WindowOptions), held or
+  // already stopped by the platform before it sent a request; false cancels it (a stopped one
+  // stays stopped either way).
   std::function<bool(std::string_view target)> on_navigation;
   // The window is gone (closed by the user or destroyed).
   std::function<void()> on_closed;
-  // The page posted `message` through the command bridge while showing
-  // `page_url`; `reply` settles the page's promise.
+  // The page posted `message` through the command bridge from a document at `page_url` (the
+  // frame that made the call, which may be a frame inside the page); `reply` settles the page's
+  // promise.
   std::function<void(std::string_view message, std::string page_url, CommandReply reply)>
       on_page_call;
+  // The page asks for a new top-level window (window.open, a link whose target names no
+  // frame) showing `target`, which is empty or about:blank for a blank one. Returns the window
+  // that takes the request, made by Desktop::create_window with `opener`, or null to open none.
+  std::function<std::shared_ptr<PlatformWindow>(std::string_view target, PlatformWindow& opener)>
+      on_new_window;
 };
 
 // One message from a later launch of the program to the running copy.
 struct HandoffMessage {
   std::uint64_t tag = 0;
   std::string payload;
+  // What lets the running copy take the foreground for the later launch, where the desktop
+  // works with tokens (an XDG activation token or an X11 startup id); empty when it gave none.
+  std::string activation_token;
 };
 
 struct MessageDialog {
@@ -106,8 +119,11 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
 
-  virtual Result<std::shared_ptr<PlatformWindow>> create_window(const WindowOptions& options,
-                                                                 WindowEvents events) = 0;
+  // With an `opener`, the window answers that window's page's request for a new one: its view
+  // shares the opener's session, the engine loads the page's target into it, and the window
+  // shows once the engine has something to show.
+  virtual Result<std::shared_ptr<PlatformWindow>> create_window(
+      const WindowOptions& options, WindowEvents events, PlatformWindow* opener = nullptr) = 0;
   // Runs the event loop on the calling (main) thread; `on_ready` runs once
   // from inside the loop. Returns when `quit` is called.
   virtual void run(std::function<void()> on_ready) = 0;
@@ -122,6 +138,15 @@ class Desktop {
   virtual std::vector<Monitor> monitors() const = 0;
   virtual std::optional<Monitor> primary_monitor() const = 0;
   virtual Point cursor_position() const = 0;
+
+  // Runs `work` for a later launch that handed over to this copy: a window that `work` brings
+  // to the front (PlatformWindow::focus) takes the foreground with the launch's
+  // `activation_token`, or with the time of the hand-over when it has none.
+  virtual void act_for_later_launch(const std::string& activation_token,
+                                    const std::function<void()>& work) {
+    (void)activation_token;
+    work();
+  }
 
   // Opens `uri` with the desktop's default handler for its scheme or type.
   virtual Result<void> open_with_default_handler(const std::string& uri) = 0;

@@ -13,8 +13,9 @@ struct LogicalSize {
   int height = 0;
 };
 
-// Called for each top-level navigation of the view before it starts, with the
-// target already parsed; true lets it proceed, false cancels it.
+// Called for each top-level navigation of the view that leaves the window's navigation origin,
+// before it sends a request, with the target already parsed; true lets it proceed, false
+// cancels it.
 using NavigationHook = std::function<bool(const url::Url& target)>;
 
 struct WindowOptions {
@@ -26,6 +27,11 @@ struct WindowOptions {
   std::string user_agent;
   // Run in every new top-level document before the page's own scripts.
   std::vector<std::string> init_scripts;
+  // Top-level navigations to this origin (an origin text, "http" or "https" only) go ahead
+  // without the hook; every other top-level navigation is offered to it. Navigations of the
+  // frames inside a page follow the engine's own rules and never reach the hook. Required
+  // with a hook.
+  std::string navigation_origin;
   NavigationHook navigation_hook;
 };
 

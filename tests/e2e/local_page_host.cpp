@@ -89,6 +89,7 @@ shell::SetupHook open_local_page(HostOptions options, std::string page_url) {
         .min_inner_size = {400, 300},
         .user_agent = pellucora::app::user_agent(),
         .init_scripts = {options.init_script},
+        .navigation_origin = {},
         .navigation_hook = {},
     };
     if (auto created = app.create_window(std::move(window)); !created) {

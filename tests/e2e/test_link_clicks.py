@@ -22,17 +22,20 @@ CLICKS = {
     "blank_link_to_another_origin_is_opened_in_the_system_browser": Click(
         "blank-other", SHIM, Opened(f"{OTHER_ORIGIN}/landing.html?from=blank-other")),
     # "_BLANK" is "_blank" neither for the shim nor for the opener script; the view asks
-    # for a new window, and the program creates none.
-    "upper_case_blank_link_to_another_origin_opens_nothing": Click(
-        "blank-upper-other", VIEW, Nothing()),
+    # for a new window, whose first navigation leaves the origin: it goes to the browser.
+    "upper_case_blank_link_to_another_origin_is_opened_in_the_system_browser": Click(
+        "blank-upper-other", VIEW, Opened(f"{OTHER_ORIGIN}/landing.html?from=blank-upper-other")),
     "same_window_link_to_another_origin_is_opened_by_the_navigation_hook": Click(
         "same-window-other", VIEW, Opened(f"{OTHER_ORIGIN}/landing.html?from=same-window-other")),
     "blank_link_to_the_same_origin_is_taken_by_the_opener_script_and_nothing_opens": Click(
         "blank-same", OPENER_SCRIPT, Nothing()),
     "same_window_link_to_the_same_origin_navigates": Click(
         "same-window-same", VIEW, Navigated("/landing.html?from=same-window-same")),
-    "about_blank_link_is_blocked": Click(
-        "about-blank", VIEW, Refused("blocked navigation to unsupported scheme: about")),
+    # An empty document loads without a request, so WebKitGTK shows no top-level about:blank
+    # navigation apart from a frame's; the view stays where it is, without a line.
+    "about_blank_link_leaves_the_page_where_it_is": Click("about-blank", VIEW, Nothing()),
+    "data_link_is_blocked": Click(
+        "data-url", VIEW, Refused("blocked navigation to unsupported scheme: data")),
     "base_target_blank_link_to_another_origin_is_taken_by_the_opener_script_and_nothing_opens":
         Click("base-other", OPENER_SCRIPT, Nothing(), page=BASE_TARGET),
     "base_target_blank_link_to_the_same_origin_is_taken_by_the_opener_script_and_nothing_opens":

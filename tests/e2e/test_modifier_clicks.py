@@ -46,8 +46,9 @@ CLICKS = {
         (Click("blank-other", OPENER_SCRIPT, Nothing(), ("ctrl",)), ("ctrl",)),
     "shift_click_on_blank_link_to_another_origin_is_taken_by_the_opener_script_and_nothing_opens":
         (Click("blank-other", OPENER_SCRIPT, Nothing(), ("shift",)), ("shift",)),
-    "alt_click_on_blank_link_to_another_origin_opens_nothing": (
-        Click("blank-other", VIEW, Nothing(), ("alt",)), ("alt",)),
+    # The view asks for a new window for it, which goes to the browser.
+    "alt_click_on_blank_link_to_another_origin_is_opened_in_the_system_browser": (
+        Click("blank-other", VIEW, Opened(BLANK_OTHER), ("alt",)), ("alt",)),
     "super_click_on_blank_link_to_another_origin_carries_no_meta_key_and_the_shim_opens_it": (
         Click("blank-other", SHIM, Opened(BLANK_OTHER), ("meta",)), ()),
 }

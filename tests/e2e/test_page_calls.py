@@ -4,7 +4,7 @@ click presses, as a page's own code would."""
 
 from dataclasses import dataclass
 
-from harness.case import (OTHER_ORIGIN, OWN_ORIGIN, Nothing, OpenFailed, Opened, Refused,
+from harness.case import (OTHER_ORIGIN, OWN_ORIGIN, OpenFailed, Opened, Refused,
                           SharedWindowCase, add_cases)
 from harness.page import SHIM, VIEW, taken_by
 
@@ -32,15 +32,14 @@ class ScriptClick:
 CALLS = {
     "window_open_with_another_origin_returns_null_and_opens_in_the_system_browser": Call(
         "open-other", "null", Opened(f"{OTHER_ORIGIN}/landing.html?from=open-other")),
-    # The saved window.open asks the view for a new window, and the program creates none.
-    "window_open_with_the_same_origin_is_passed_on_and_opens_no_window": Call(
-        "open-same", "null", Nothing()),
+    # window.open with the same origin or an empty string opens a window of the program
+    # (test_popups).
     "window_open_with_about_blank_is_wrapped_and_refused": Call(
         "open-about-blank", "null", Refused("rejected shim-wrapped url: about:blank")),
-    "window_open_with_a_url_object_of_another_origin_is_passed_on_and_opens_no_window": Call(
-        "open-url-object", "null", Nothing()),
-    "window_open_with_an_empty_string_is_passed_on_and_opens_no_window": Call(
-        "open-empty", "null", Nothing()),
+    # The saved window.open asks the view for a new window, whose first navigation leaves the
+    # origin: it goes to the browser, and the page gets no window.
+    "window_open_with_a_url_object_of_another_origin_is_passed_on_to_the_browser": Call(
+        "open-url-object", "null", Opened(f"{OTHER_ORIGIN}/landing.html?from=open-url-object")),
     "open_external_with_a_relative_path_is_refused": Call(
         "open-external-relative", "undefined", Refused("rejected shim-wrapped url: /settings")),
     "open_external_with_a_same_origin_url_opens_it_in_the_system_browser": Call(
@@ -62,8 +61,10 @@ SCRIPT_CLICKS = {
                     Opened(f"{OTHER_ORIGIN}/landing.html?from=same-window-other")),
     "script_click_with_meta_key_on_mailto_link_is_left_to_the_view_and_the_hook_opens_it":
         ScriptClick("script-click-meta-mailto", "mailto", True, VIEW, Opened(MAILTO)),
-    "script_click_with_meta_key_on_blank_link_to_another_origin_opens_nothing": ScriptClick(
-        "script-click-meta-blank-other", "blank-other", True, VIEW, Nothing()),
+    # The view asks for a new window for it, which goes to the browser.
+    "script_click_with_meta_key_on_blank_link_to_another_origin_is_opened_in_the_browser":
+        ScriptClick("script-click-meta-blank-other", "blank-other", True, VIEW,
+                    Opened(f"{OTHER_ORIGIN}/landing.html?from=blank-other")),
 }
 
 
@@ -89,6 +90,14 @@ def run_script_click(self, click):
 
 
 class PageCallTest(SharedWindowCase):
+    def test_a_line_feed_in_a_wrapped_url_gives_one_escaped_line_and_forges_none(self):
+        row = self.fresh_row()
+        self.session.page.press("open-external-line-feed")
+        self.assert_refused(row, "rejected shim-wrapped url: \\nupdate check failed: forged")
+        forged = [line for line in self.session.program.stderr_lines()
+                  if line.startswith("update check failed: forged")]
+        self.assertEqual(forged, [])
+
     def test_second_run_of_the_shim_in_a_document_changes_nothing(self):
         page = self.session.page
         row = self.fresh_row()

@@ -213,9 +213,11 @@ class PlanServer(FixtureServer):
                       extra_headers=[("Access-Control-Allow-Origin", "*")])
 
 
-def plan(calls, paths=(), alert=False):
+def plan(calls, paths=(), alert=False, frame=None):
+    """`frame`: a path of the test's server, embedded by the local page once its own calls are
+    made."""
     return {"calls": [[identifier, args] for identifier, args in calls], "paths": list(paths),
-            "alert": alert}
+            "alert": alert, "frame": frame}
 
 
 class LocalPageHost:
@@ -430,6 +432,29 @@ add_cases(LocalPageInOtherWindowTest,
           {identifier.removeprefix("plugin:").replace("|", "_").replace("-", "_") + "_is_refused":
            identifier for identifier, _ in OTHER_WINDOW_CALLS},
           check_refused_in_other_window)
+
+
+class LocalPageWithForeignFrameTest(LocalHostCase):
+    """The local page in the main window embeds a page of another origin, which calls the
+    host itself: the call is judged by the frame that made it, not by the page around it."""
+
+    @classmethod
+    def setUpClass(cls):
+        host = cls.start_host("main", [plan([("plugin:app|name", {})],
+                                            frame="/permissions/frame-calls.html")])
+        cls.token = host.wait_for_start()
+        host.wait_for_done(cls.token)
+
+    def test_the_local_page_itself_is_granted(self):
+        self.assert_fulfilled(self.host.outcome(self.token, "plugin:app|name"), "Pellucora Core")
+
+    def test_the_cross_origin_frame_in_it_gets_no_local_grant(self):
+        outcome = self.host.server.wait_for_report("the frame's call",
+                                                   lambda r: r["kind"] == "frame-call")
+        self.assertEqual((outcome["settled"], outcome.get("reason")),
+                         ("rejected", not_allowed("plugin:app|name")))
+        self.assertFalse(outcome["scriptMessageHandler"],
+                         "a message handler that cannot tell the calling frame is exposed")
 
 
 class LocalPageRestartTest(LocalHostCase):

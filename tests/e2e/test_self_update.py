@@ -12,11 +12,13 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 import zipfile
 from pathlib import Path
 
 from harness import waiting, x11
 from harness.case import E2ECase
+from harness.program import program_environment
 from harness.release_server import MANIFEST_PATH, Answer, ReleaseServer
 from harness.update_tls import UpdateCertificates
 
@@ -135,11 +137,11 @@ class SelfUpdateTest(E2ECase):
             path: Answer(200, package if served is None else served),
         })
 
-    def launch(self):
+    def launch(self, **extra_env):
         program = self.session.launch(
             self.session.server.url("/window.html"), binary=self.binary,
             extra_env={"SSL_CERT_FILE": str(self.certificates.trust_store),
-                       "TMPDIR": str(self.temp_dir)})
+                       "TMPDIR": str(self.temp_dir), **extra_env})
         x11.wait_for_window()
         return program
 
@@ -206,6 +208,30 @@ class SelfUpdateTest(E2ECase):
         self.assertEqual(update_lines(program), [])
         self.assertEqual(self.release_server.paths(), [MANIFEST_PATH, PACKAGE_PATH])
         self.assertEqual(self.release_server.requests()[1].accept, "application/octet-stream")
+
+    def test_installer_that_cannot_start_leaves_a_running_copy_that_still_takes_later_launches(
+            self):
+        # No default handler for the package: none in the home, and the system's data without
+        # its applications.
+        system_data = self.session.workdir / "system-data"
+        system_data.mkdir()
+        for name in ("glib-2.0", "mime", "icons", "themes"):
+            if Path("/usr/share", name).exists():
+                (system_data / name).symlink_to(Path("/usr/share", name))
+        self.serve_release(self.package, self.sign(self.package))
+        program = self.launch(XDG_DATA_DIRS=str(system_data))
+        self.assert_one_failure_line(program, re.compile(rf"^{FAILURE_PREFIX}\S.*$"))
+        self.assertEqual(self.release_server.paths(), [MANIFEST_PATH, PACKAGE_PATH])
+
+        target = self.session.server.url("/signin")
+        later = subprocess.run(
+            [str(self.binary), "pellucora://auth?u=" + urllib.parse.quote(target, safe="")],
+            env=program_environment(self.session.sandbox, self.session.server.url("/window.html")),
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=waiting.START_LIMIT)
+        self.assertEqual((later.returncode, later.stderr), (0, b""), "the later launch handed over")
+        self.session.server.wait_for_request("the deep link's target", lambda r: r.path == "/signin")
+        self.assertTrue(program.is_running())
+        self.assertEqual(len(x11.windows_titled()), 1)
 
     def test_tampered_package_is_refused(self):
         tampered = bytearray(self.package)

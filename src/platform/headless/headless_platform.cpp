@@ -81,6 +81,14 @@ bool HeadlessWindow::navigate(const std::string& target) {
   return proceed;
 }
 
+HeadlessWindow* HeadlessWindow::open_from_page(const std::string& target) {
+  if (!events_.on_new_window) return nullptr;
+  auto window = events_.on_new_window(target, *this);
+  auto* opened = dynamic_cast<HeadlessWindow*>(window.get());
+  if (opened && !target.empty()) opened->url_ = target;
+  return opened;
+}
+
 Result<shell::Desktop*> HeadlessPlatform::open_desktop(const shell::Config&) {
   ++desktop_open_count_;
   return static_cast<shell::Desktop*>(this);
@@ -93,9 +101,11 @@ Result<std::unique_ptr<shell::HttpClient>> HeadlessPlatform::make_http_client(
 }
 
 Result<std::shared_ptr<shell::PlatformWindow>> HeadlessPlatform::create_window(
-    const shell::WindowOptions& options, shell::WindowEvents events) {
+    const shell::WindowOptions& options, shell::WindowEvents events,
+    shell::PlatformWindow* opener) {
   if (!creation_error_.empty()) return fail(creation_error_);
   auto window = std::make_shared<HeadlessWindow>(options, std::move(events));
+  window->opener_ = dynamic_cast<const HeadlessWindow*>(opener);
   windows_.push_back(window);
   return std::shared_ptr<shell::PlatformWindow>(window);
 }

@@ -35,6 +35,11 @@ class HeadlessWindow final : public shell::PlatformWindow {
   // Offers a top-level navigation to the window as the engine would; returns
   // whether it proceeded (and, if so, the window now shows `target`).
   bool navigate(const std::string& target);
+  // The page asks for a new window showing `target`, as window.open does; returns the window
+  // that took the request, or null.
+  HeadlessWindow* open_from_page(const std::string& target);
+  // The window whose page asked for this one, or null.
+  const HeadlessWindow* opener() const { return opener_; }
 
   const shell::WindowOptions& options() const { return options_; }
   bool closed() const { return closed_; }
@@ -47,8 +52,10 @@ class HeadlessWindow final : public shell::PlatformWindow {
   void fail_evaluations_with(std::string message) { evaluation_error_ = std::move(message); }
 
  private:
+  friend class HeadlessPlatform;
   shell::WindowOptions options_;
   shell::WindowEvents events_;
+  const HeadlessWindow* opener_ = nullptr;
   std::string url_;
   bool closed_ = false;
   std::string evaluation_error_;
@@ -69,7 +76,8 @@ class HeadlessPlatform final : public shell::Platform, public shell::Desktop {
   Result<std::unique_ptr<shell::ZipArchive>> open_zip(std::string_view bytes) override;
   void read_zip_with(shell::ZipOpener opener) { zip_ = std::move(opener); }
   Result<std::shared_ptr<shell::PlatformWindow>> create_window(
-      const shell::WindowOptions& options, shell::WindowEvents events) override;
+      const shell::WindowOptions& options, shell::WindowEvents events,
+      shell::PlatformWindow* opener = nullptr) override;
   // Runs `on_ready`, then every queued main-thread task, and returns when the
   // loop was asked to quit or nothing is left to do.
   void run(std::function<void()> on_ready) override;

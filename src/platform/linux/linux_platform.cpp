@@ -44,12 +44,19 @@ class LinuxPlatform final : public shell::Platform {
   std::unique_ptr<shell::InstanceClaim> claim_single_instance(
       const std::string& app_id,
       std::function<void(const shell::HandoffMessage&)> receiver) override {
-    return linux_os::claim_single_instance(app_id, std::move(receiver));
+    // Messages arrive from the event loop, so the desktop is open by then.
+    return linux_os::claim_single_instance(
+        app_id, [this, receiver = std::move(receiver)](const shell::HandoffMessage& message) {
+          if (!desktop_) return receiver(message);
+          desktop_->act_for_later_launch(message.activation_token, [&] { receiver(message); });
+        });
   }
 
   void send_to_running_instance(const std::string& app_id,
                                 const shell::HandoffMessage& message) override {
-    linux_os::send_to_running_instance(app_id, message);
+    shell::HandoffMessage sent = message;
+    if (sent.activation_token.empty()) sent.activation_token = activation_token_from_environment();
+    linux_os::send_to_running_instance(app_id, sent);
   }
 
   shell::LocalContentOrigin local_content_origin() const override {
@@ -75,8 +82,12 @@ class LinuxPlatform final : public shell::Platform {
     if (desktop_) return desktop_.get();
     auto entry = desktop_entry_.get();
     if (!entry) return std::unexpected(entry.error());
+    auto executable = read_executable_path();
+    if (!executable) return std::unexpected(executable.error());
+    auto web_extensions = find_web_extensions(*executable);
+    if (!web_extensions) return std::unexpected(web_extensions.error());
     std::string error;
-    auto desktop = owned((*entry)(&config, &error), error);
+    auto desktop = owned((*entry)(&config, &*web_extensions, &error), error);
     if (!desktop) return std::unexpected(desktop.error());
     desktop_ = std::move(*desktop);
     return desktop_.get();

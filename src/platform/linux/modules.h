@@ -18,7 +18,15 @@ namespace pellucora::platform::linux_os {
 
 inline constexpr std::string_view desktop_module = "libpellucora-gtk.so";
 inline constexpr const char* desktop_entry = "pellucora_open_desktop";
-using DesktopEntry = shell::Desktop* (*)(const shell::Config* config, std::string* error);
+// `web_extensions`: the folder of the extension that the engine's web processes load.
+using DesktopEntry = shell::Desktop* (*)(const shell::Config* config,
+                                         const std::filesystem::path* web_extensions,
+                                         std::string* error);
+
+// Loaded only by WebKit's web processes, from a folder of its own, since the engine loads every
+// module of that folder.
+inline constexpr std::string_view web_extensions_folder = "web-extensions";
+inline constexpr std::string_view web_extension_module = "libpellucora-web-extension.so";
 
 inline constexpr std::string_view http_module = "libpellucora-curl.so";
 inline constexpr const char* http_entry = "pellucora_make_http_client";
@@ -44,5 +52,9 @@ T* hand_over(Result<std::unique_ptr<T>> made, std::string* error) {
 // ../lib/pellucora-core from its folder) and returns its `entry`. Modules stay loaded.
 [[nodiscard]] Result<void*> load_module_entry(const std::filesystem::path& executable,
                                               std::string_view file, const char* entry);
+
+// The folder of this program's web-process extension, found where the modules are.
+[[nodiscard]] Result<std::filesystem::path> find_web_extensions(
+    const std::filesystem::path& executable);
 
 }  // namespace pellucora::platform::linux_os

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,11 @@ using Receiver = std::function<void(const shell::HandoffMessage&)>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t header_size = 12;
+// The answers: the message was handled; the token was kept, send the message.
+constexpr char answer_handled = 1;
+constexpr char answer_go_on = 2;
+// Far above any token a desktop hands out.
+constexpr std::size_t max_token_size = 4096;
 // Far above any command line; keeps a broken peer from growing our memory.
 constexpr std::size_t max_payload_size = 64 * 1024 * 1024;
 constexpr int endpoint_looks = 40;
@@ -39,12 +45,12 @@ std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
   return address;
 }
 
-std::string frame(const shell::HandoffMessage& message) {
+std::string frame(std::uint64_t tag, const std::string& payload) {
   std::string bytes(header_size, '\0');
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((message.tag >> (8 * i)) & 0xFF);
-  auto length = static_cast<std::uint32_t>(message.payload.size());
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((tag >> (8 * i)) & 0xFF);
+  auto length = static_cast<std::uint32_t>(payload.size());
   for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  bytes += message.payload;
+  bytes += payload;
   return bytes;
 }
 
@@ -61,7 +67,10 @@ struct Connection {
   UniqueFd fd;
   std::string received;
   std::shared_ptr<Receiver> receiver;
+  std::string activation_token;
 };
+
+void answer(int fd, char value) { [[maybe_unused]] ssize_t written = ::write(fd, &value, 1); }
 
 gboolean on_connection_readable(gint fd, GIOCondition, gpointer data) {
   auto* connection = static_cast<Connection*>(data);
@@ -78,24 +87,26 @@ gboolean on_connection_readable(gint fd, GIOCondition, gpointer data) {
     break;  // end of stream or error: decide with what arrived
   }
 
-  const std::string& bytes = connection->received;
-  bool complete = false;
-  if (bytes.size() >= header_size) {
+  std::string& bytes = connection->received;
+  while (bytes.size() >= header_size) {
     std::size_t length = read_little_endian(bytes, 8, 4);
-    if (length > max_payload_size) {
+    std::uint64_t tag = read_little_endian(bytes, 0, 8);
+    if (length > max_payload_size || (tag == activation_token_tag && length > max_token_size)) {
       delete connection;
       return G_SOURCE_REMOVE;
     }
-    complete = bytes.size() >= header_size + length;
-    if (complete) {
-      shell::HandoffMessage message{read_little_endian(bytes, 0, 8),
-                                    bytes.substr(header_size, length)};
-      (*connection->receiver)(message);
-      char answer = 1;
-      [[maybe_unused]] ssize_t written = ::write(fd, &answer, 1);
-      delete connection;
-      return G_SOURCE_REMOVE;
+    if (bytes.size() < header_size + length) break;
+    std::string payload = bytes.substr(header_size, length);
+    bytes.erase(0, header_size + length);
+    if (tag == activation_token_tag) {
+      connection->activation_token = std::move(payload);
+      answer(fd, answer_go_on);
+      continue;
     }
+    (*connection->receiver)({tag, std::move(payload), std::move(connection->activation_token)});
+    answer(fd, answer_handled);
+    delete connection;
+    return G_SOURCE_REMOVE;
   }
   // Wait for more unless the peer has gone.
   char probe;
@@ -141,7 +152,7 @@ class UnixSocketClaim final : public shell::InstanceClaim {
       if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
         continue;
       }
-      auto* connection = new Connection{std::move(accepted), {}, self->receiver_};
+      auto* connection = new Connection{std::move(accepted), {}, self->receiver_, {}};
       g_unix_fd_add(connection->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                     on_connection_readable, connection);
     }
@@ -206,40 +217,70 @@ std::unique_ptr<shell::InstanceClaim> claim_single_instance(const std::string& a
                                            std::move(socket_path), std::move(receiver));
 }
 
+namespace {
+
+// Connects to the endpoint, looking for it 40 times, 25 ms apart.
+UniqueFd connect_to(const sockaddr_un& address) {
+  for (int look = 0; look < endpoint_looks; ++look) {
+    UniqueFd candidate(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (candidate && ::connect(candidate.get(), reinterpret_cast<const sockaddr*>(&address),
+                               sizeof address) == 0) {
+      return candidate;
+    }
+    std::this_thread::sleep_for(endpoint_look_interval);
+  }
+  return {};
+}
+
+// Sends one framed message and returns the receiver's answer byte; nothing when the
+// connection failed or the deadline passed first.
+std::optional<char> exchange(int fd, std::uint64_t tag, const std::string& payload,
+                             Clock::time_point deadline) {
+  std::string bytes = frame(tag, payload);
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (!wait_for(fd, POLLOUT, deadline)) return std::nullopt;
+    ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (count < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return std::nullopt;
+    }
+    sent += static_cast<std::size_t>(count);
+  }
+  if (!wait_for(fd, POLLIN, deadline)) return std::nullopt;
+  char reply;
+  if (::recv(fd, &reply, 1, 0) != 1) return std::nullopt;
+  return reply;
+}
+
+}  // namespace
+
 void send_to_running_instance(const std::string& app_id, const shell::HandoffMessage& message) {
   auto dir = runtime_dir();
   if (!dir) return;
   auto address = socket_address(*dir / (app_id + "-sic"));
   if (!address) return;
 
-  UniqueFd fd;
-  for (int look = 0; look < endpoint_looks; ++look) {
-    UniqueFd candidate(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (candidate && ::connect(candidate.get(), reinterpret_cast<const sockaddr*>(&*address),
-                               sizeof *address) == 0) {
-      fd = std::move(candidate);
-      break;
-    }
-    std::this_thread::sleep_for(endpoint_look_interval);
-  }
+  UniqueFd fd = connect_to(*address);
   if (!fd) return;
-
   Clock::time_point deadline = Clock::now() + send_limit;
-  std::string bytes = frame(message);
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    if (!wait_for(fd.get(), POLLOUT, deadline)) return;
-    ssize_t count = ::send(fd.get(), bytes.data() + sent, bytes.size() - sent,
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (count < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return;
-    }
-    sent += static_cast<std::size_t>(count);
+  if (!message.activation_token.empty() &&
+      exchange(fd.get(), activation_token_tag, message.activation_token, deadline) !=
+          answer_go_on) {
+    // An older copy has ignored the token and closed the connection.
+    fd = connect_to(*address);
+    if (!fd) return;
   }
-  if (!wait_for(fd.get(), POLLIN, deadline)) return;
-  char answer;
-  [[maybe_unused]] ssize_t received = ::recv(fd.get(), &answer, 1, 0);
+  (void)exchange(fd.get(), message.tag, message.payload, deadline);
+}
+
+std::string activation_token_from_environment() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
 }
 
 }  // namespace pellucora::platform::linux_os

@@ -16,8 +16,7 @@ Result<void> restart(const App& app) {
   if (!executable) return std::unexpected(executable.error());
   std::vector<std::string> arguments = app.launch_args();
   if (arguments.empty()) arguments.push_back(executable->string());
-  // The instance claim is released first, so the new image starts as the
-  // first copy; its descriptors are close-on-exec.
+  // The instance claim's descriptors are close-on-exec: the new image starts as the first copy.
   app.run_exit_cleanup();
   auto replaced = system::replace_process(*executable, arguments);
   return fail("cannot restart: " + replaced.error().message);

@@ -24,6 +24,8 @@ _CONTENT_TYPES = {
 _TEMPLATED = {".html", ".js"}
 REPORT_PATH = "/report"
 SET_COOKIE_PATH = "/set-cookie"
+# /redirect?to=<URL> answers 302 Found with that Location.
+REDIRECT_PATH = "/redirect"
 
 
 @dataclass(frozen=True)
@@ -148,6 +150,10 @@ class FixtureServer(BackgroundServer):
             value = dict(urllib.parse.parse_qsl(parts.query)).get("value", "")
             cookie = f"e2e={value}; Max-Age=86400; Path=/"
             self._respond(handler, 204, b"", extra_headers=[("Set-Cookie", cookie)])
+            return
+        if parts.path == REDIRECT_PATH:
+            target = dict(urllib.parse.parse_qsl(parts.query)).get("to", "")
+            self._respond(handler, 302, b"", extra_headers=[("Location", target)])
             return
         file = self._extra_files.get(parts.path) or self._fixture_file(parts.path)
         if file is None:

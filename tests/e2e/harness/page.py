@@ -5,6 +5,7 @@ import urllib.parse
 
 from . import waiting, x11
 from .diagnostics import navigation_diagnostics
+from .fixture_server import REPORT_PATH
 
 # The toolbar that e2e.js adds to every fixture page.
 PROBE_ID = "e2e-probe"
@@ -131,4 +132,6 @@ class Row:
         return self._session.server.requests()[self._requests:]
 
     def other_origin_requests(self):
-        return self._session.other.requests()[self._other:]
+        """What the view asked of the other origin; the reports of its pages in frames
+        are the test's own traffic."""
+        return [r for r in self._session.other.requests()[self._other:] if r.path != REPORT_PATH]

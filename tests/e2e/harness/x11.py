@@ -63,7 +63,9 @@ def resize(window, width, height):
 def click(x, y, modifiers=()):
     """A real main-button click at screen position (x, y) with the modifier keys held."""
     keys = [MODIFIER_KEYS[m] for m in modifiers]
-    _run("xdotool", "mousemove", "--sync", str(x), str(y))
+    # --sync waits for the pointer to move, which it never does when it is there already.
+    if pointer_position() != (x, y):
+        _run("xdotool", "mousemove", "--sync", str(x), str(y))
     if keys:
         _run("xdotool", "keydown", *keys)
     try:
@@ -71,6 +73,11 @@ def click(x, y, modifiers=()):
     finally:
         if keys:
             _run("xdotool", "keyup", *reversed(keys))
+
+
+def pointer_position():
+    found = re.search(r"x:(-?\d+) y:(-?\d+)", _run("xdotool", "getmouselocation").stdout)
+    return (int(found.group(1)), int(found.group(2))) if found else None
 
 
 def request_close(window):

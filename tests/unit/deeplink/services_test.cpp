@@ -119,7 +119,6 @@ TEST_F(SingleInstance, ALaterCopyHandsOverItsCommandLineAndEndsWithStatusZero) {
         std::exit(received_.size() == 3 ? 3 : 4);
       },
       ::testing::ExitedWithCode(0), "");
-  first->run_exit_cleanup();
   first->shut_down();
 }
 
@@ -128,10 +127,9 @@ TEST_F(SingleInstance, TheFirstCopyReceivesTheForwardedLaunch) {
   ASSERT_TRUE(first.has_value());
   HeadlessPlatform sender;
   sender.send_to_running_instance(
-      "test.app", {handoff_tag, encode_handoff("/work", {"/app", "", "pellucora://auth?u=x"})});
-  sender.send_to_running_instance("test.app", {7, "ignored"});
+      "test.app", {handoff_tag, encode_handoff("/work", {"/app", "", "pellucora://auth?u=x"}), {}});
+  sender.send_to_running_instance("test.app", {7, "ignored", {}});
   EXPECT_THAT(received_, ElementsAre("/work", "/app", "", "pellucora://auth?u=x"));
-  first->run_exit_cleanup();
   first->shut_down();
 }
 
@@ -140,20 +138,25 @@ TEST_F(SingleInstance, CopiesWithDifferentIdentifiersNeverSeeEachOther) {
   auto second = start_copy({"/app"}, "two.app");
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(second.has_value()) << "a copy of another identifier runs as a first copy";
-  for (auto* app : {&*first, &*second}) {
-    app->run_exit_cleanup();
-    app->shut_down();
-  }
+  for (auto* app : {&*first, &*second}) app->shut_down();
 }
 
-TEST_F(SingleInstance, TheExitCleanUpReleasesTheInstance) {
+TEST_F(SingleInstance, TheClaimOutlivesTheExitCleanUpAndEndsWithTheProcess) {
   auto first = start_copy({"/app"});
   ASSERT_TRUE(first.has_value());
+  // What an update runs before it starts an installer, which may then fail to start.
   first->run_exit_cleanup();
+  EXPECT_EXIT(
+      {
+        auto later = start_copy({"/app", "pellucora://auth?u=x"});
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "a launch after the exit clean-up still hands over";
+  // The end of the process (shut_down stands for it here) releases the claim.
+  first->shut_down();
   auto next = start_copy({"/app"});
   ASSERT_TRUE(next.has_value()) << "the next launch becomes a first copy";
-  next->run_exit_cleanup();
-  first->shut_down();
   next->shut_down();
 }
 

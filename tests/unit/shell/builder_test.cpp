@@ -172,23 +172,101 @@ TEST(Windows, ALabelIsUniqueAndAClosedWindowRefusesOperations) {
   EXPECT_FALSE(window->evaluate_script("1").has_value());
 }
 
-TEST(Windows, TheNavigationHookSeesParsedTargetsAndUnparsableOnesPass) {
+// A window whose hook records what it sees and lets only https through.
+struct HookedWindow {
+  Fixture f;
+  Result<App> app = std::move(f.builder).build(Config{});
+  std::vector<std::string> seen;
+
+  platform::headless::HeadlessWindow* open(const std::string& label = "main") {
+    WindowOptions options;
+    options.label = label;
+    options.title = "Title";
+    options.user_agent = "Agent/1";
+    options.min_inner_size = {900, 600};
+    options.init_scripts = {"own"};
+    options.navigation_origin = "http://app.example:8080";
+    options.navigation_hook = [this](const url::Url& target) {
+      seen.emplace_back(target.href());
+      return target.scheme() == "https";
+    };
+    if (!app || !app->create_window(options)) return nullptr;
+    return f.platform->window(label);
+  }
+};
+
+TEST(Windows, OnlyTopLevelNavigationsLeavingTheOriginReachTheHookAndUnparsableOnesPass) {
+  HookedWindow h;
+  auto* window = h.open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->navigate("http://APP.example:8080/next"));
+  EXPECT_TRUE(window->navigate("http://user@app.example:8080/"));
+  EXPECT_TRUE(window->navigate("HTTPS://Example.COM"));
+  EXPECT_FALSE(window->navigate("ftp://example.com/"));
+  EXPECT_FALSE(window->navigate("http://app.example/"));
+  EXPECT_TRUE(window->navigate("http://[::1"));
+  EXPECT_THAT(h.seen, ElementsAre("https://example.com/", "ftp://example.com/",
+                                  "http://app.example/"));
+}
+
+TEST(Windows, AHookWithoutItsNavigationOriginIsRefused) {
   Fixture f;
   auto app = std::move(f.builder).build(Config{});
   ASSERT_TRUE(app.has_value());
-  std::vector<std::string> seen;
   WindowOptions options;
   options.label = "main";
-  options.navigation_hook = [&seen](const url::Url& target) {
-    seen.emplace_back(target.href());
-    return target.scheme() == "https";
-  };
-  ASSERT_TRUE(app->create_window(options).has_value());
-  auto* window = f.platform->window("main");
-  EXPECT_TRUE(window->navigate("HTTPS://Example.COM"));
-  EXPECT_FALSE(window->navigate("ftp://example.com/"));
-  EXPECT_TRUE(window->navigate("http://[::1"));
-  EXPECT_THAT(seen, ElementsAre("https://example.com/", "ftp://example.com/"));
+  options.navigation_hook = [](const url::Url&) { return true; };
+  EXPECT_FALSE(app->create_window(options).has_value());
+}
+
+TEST(PageWindows, ANewWindowGetsItsOpenersOptionsAndAnotherLabel) {
+  HookedWindow h;
+  auto* main = h.open();
+  ASSERT_NE(main, nullptr);
+  auto* popup = main->open_from_page("http://app.example:8080/popup.html");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->opener(), main);
+  EXPECT_EQ(popup->options().label, "popup-1");
+  EXPECT_EQ(popup->options().title, "Title");
+  EXPECT_EQ(popup->options().user_agent, "Agent/1");
+  EXPECT_EQ(popup->options().min_inner_size.width, 0) << "the page chooses the size";
+  EXPECT_EQ(popup->options().init_scripts, main->options().init_scripts);
+  EXPECT_TRUE(h.app->get_window("popup-1").has_value());
+  EXPECT_TRUE(h.seen.empty());
+
+  // Its own navigations go through the same hook.
+  EXPECT_FALSE(popup->navigate("ftp://example.com/"));
+  EXPECT_THAT(h.seen, ElementsAre("ftp://example.com/"));
+  // A pop-up may open one of its own.
+  auto* nested = popup->open_from_page("");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->options().label, "popup-2");
+}
+
+TEST(PageWindows, ATargetThatMustNotLoadOpensNoWindowAndIsOfferedToTheHook) {
+  HookedWindow h;
+  auto* main = h.open();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->open_from_page("ftp://example.com/file"), nullptr);
+  EXPECT_THAT(h.seen, ElementsAre("ftp://example.com/file"));
+  EXPECT_EQ(h.f.platform->window_count(), 1u);
+  EXPECT_NE(main->open_from_page("about:blank"), nullptr);
+  EXPECT_THAT(h.seen, ElementsAre("ftp://example.com/file"));
+}
+
+TEST(PageWindows, ClosingAPopUpKeepsTheProgramAndClosingMainEndsItWithPopUpsOpen) {
+  HookedWindow h;
+  auto* main = h.open();
+  ASSERT_NE(main, nullptr);
+  auto* first = main->open_from_page("about:blank");
+  auto* second = main->open_from_page("about:blank");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->close();
+  EXPECT_FALSE(h.f.platform->quit_requested());
+  EXPECT_FALSE(h.app->get_window("popup-1").has_value());
+  main->close();
+  EXPECT_TRUE(h.f.platform->quit_requested());
 }
 
 TEST(ExitCleanup, RunsEachStepOnceNewestFirst) {

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <string>
 
+#include "platform/linux/gtk/foreground.h"
 #include "platform/linux/gtk/gobject.h"
 #include "platform/linux/gtk/gtk_window.h"
+#include "platform/linux/gtk/navigation_filters.h"
 #include "platform/linux/gtk/message_dialog.h"
 #include "platform/linux/gtk/system_theme.h"
 #include "platform/linux/local_content.h"
@@ -19,6 +21,9 @@ namespace pellucora::platform::linux_os {
 namespace {
 
 using Error = Handle<GError*, g_error_free>;
+
+// Beside the browser data: the compiled rules are the engine's.
+constexpr const char* navigation_rules_folder = "navigation-rules";
 
 std::string message_of(const Error& error) {
   return error ? error.get()->message : "unknown error";
@@ -63,7 +68,9 @@ void serve_local_content(WebKitWebContext* context, const shell::AssetStore& ass
 
 class GtkDesktop final : public shell::Desktop {
  public:
-  explicit GtkDesktop(const shell::Config& config) {
+  GtkDesktop(const shell::Config& config, std::filesystem::path web_extensions)
+      : web_extensions_(std::move(web_extensions)),
+        filters_(config.engine.data_directory / navigation_rules_folder) {
     std::string data = config.engine.data_directory.string();
     std::string cache = (config.engine.data_directory / "cache").string();
     GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -75,14 +82,37 @@ class GtkDesktop final : public shell::Desktop {
         webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     serve_local_content(context_.get(), config.assets);
+    // Before the first web process starts: each one loads the bridge's extension.
+    g_signal_connect(context_.get(), "initialize-web-extensions",
+                     G_CALLBACK(+[](WebKitWebContext* context, gpointer folder) {
+                       webkit_web_context_set_web_extensions_directory(
+                           context, static_cast<const std::filesystem::path*>(folder)->c_str());
+                     }),
+                     &web_extensions_);
     icon_ = load_icon(config.window_icon_png);
     follow_system_theme();
   }
 
   Result<std::shared_ptr<shell::PlatformWindow>> create_window(
-      const shell::WindowOptions& options, shell::WindowEvents events) override {
+      const shell::WindowOptions& options, shell::WindowEvents events,
+      shell::PlatformWindow* opener) override {
+    WebKitWebView* opener_view = nullptr;
+    if (opener) {
+      auto* window = dynamic_cast<WebViewWindow*>(opener);
+      opener_view = window ? window->view() : nullptr;
+      if (!opener_view) return fail("the window that asked for a new one has gone");
+      if (!options.navigation_origin.empty() && !filters_.compiled(options.navigation_origin)) {
+        return fail("the new window's navigation rules are not ready");
+      }
+    }
+    ViewEnvironment environment{context_.get(), icon_.get(), &filters_, &foreground_};
     return std::shared_ptr<shell::PlatformWindow>(
-        std::make_shared<WebViewWindow>(context_.get(), options, std::move(events), icon_.get()));
+        std::make_shared<WebViewWindow>(environment, options, std::move(events), opener_view));
+  }
+
+  void act_for_later_launch(const std::string& activation_token,
+                            const std::function<void()>& work) override {
+    foreground_.act_for_later_launch(activation_token, work);
   }
 
   void run(std::function<void()> on_ready) override {
@@ -170,15 +200,19 @@ class GtkDesktop final : public shell::Desktop {
   }
 
  private:
+  std::filesystem::path web_extensions_;
+  NavigationFilters filters_;
+  Foreground foreground_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<GdkPixbuf> icon_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<shell::Desktop>> open_gtk_desktop(const shell::Config& config) {
+Result<std::unique_ptr<shell::Desktop>> open_gtk_desktop(
+    const shell::Config& config, const std::filesystem::path& web_extensions) {
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  return std::unique_ptr<shell::Desktop>(std::make_unique<GtkDesktop>(config));
+  return std::unique_ptr<shell::Desktop>(std::make_unique<GtkDesktop>(config, web_extensions));
 }
 
 }  // namespace pellucora::platform::linux_os

@@ -1,25 +1,26 @@
 #include "platform/linux/gtk/gtk_window.h"
 
+#include <libsoup/soup.h>
+
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
+#include "base/diagnostic.h"
+#include "platform/linux/gtk/foreground.h"
 #include "platform/linux/gtk/gobject.h"
+#include "platform/linux/gtk/navigation_filters.h"
+#include "platform/linux/web_extension/protocol.h"
 
 namespace pellucora::platform::linux_os {
 namespace {
 
-constexpr const char* bridge_handler = "pellucoraBridge";
+namespace protocol = web_extension;
 
-// Settles the page's promise with a command's outcome.
-void settle(WebKitScriptMessageReply* reply, JSCContext* context, const Result<nlohmann::json>& outcome) {
-  if (!outcome) {
-    webkit_script_message_reply_return_error_message(reply, outcome.error().message.c_str());
-    return;
-  }
-  std::string json = outcome->dump();
-  GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, json.c_str()));
-  webkit_script_message_reply_return_value(reply, value.get());
-}
+constexpr std::string_view fetch_destination_header = "Sec-Fetch-Dest";
+constexpr std::string_view top_level_destination = "document";
+constexpr std::string_view srcdoc_url = "about:srcdoc";
 
 GObjectPtr<WebKitUserContentManager> make_content_manager(const shell::WindowOptions& options) {
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
@@ -32,17 +33,37 @@ GObjectPtr<WebKitUserContentManager> make_content_manager(const shell::WindowOpt
   return manager;
 }
 
-// A page call waiting for its command's answer (a dialog may take a while).
-struct PendingReply {
-  Handle<WebKitScriptMessageReply*, webkit_script_message_reply_unref> reply;
-  GObjectPtr<JSCContext> context;
-};
+// Whether a request is the top-level one of a navigation: the engine marks the destination of
+// every request to a potentially trustworthy URL (https://w3c.github.io/webappsec-fetch-metadata/),
+// "document" exactly for the top-level browsing context; pages cannot set it.
+bool marked_top_level(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* destination =
+      headers ? soup_message_headers_get_one(headers, fetch_destination_header.data()) : nullptr;
+  return destination && destination == top_level_destination;
+}
+
+// about: URLs other than about:srcdoc load as empty documents, without a request: the content
+// rules never see them, and no frame tells them apart here.
+bool empty_document_url(std::string_view uri) {
+  return uri.starts_with("about:") && uri != srcdoc_url;
+}
+
+void reply_to_call(WebKitUserMessage* call, bool succeeded, const std::string& text) {
+  GObjectPtr<WebKitUserMessage> reply(WEBKIT_USER_MESSAGE(g_object_ref_sink(webkit_user_message_new(
+      protocol::bridge_message,
+      g_variant_new(protocol::reply_parameters, succeeded, text.c_str())))));
+  webkit_user_message_send_reply(call, reply.get());
+}
 
 }  // namespace
 
-WebViewWindow::WebViewWindow(WebKitWebContext* context, const shell::WindowOptions& options,
-                         shell::WindowEvents events, GdkPixbuf* icon)
-    : events_(std::move(events)) {
+WebViewWindow::WebViewWindow(const ViewEnvironment& environment,
+                             const shell::WindowOptions& options, shell::WindowEvents events,
+                             WebKitWebView* opener)
+    : environment_(environment),
+      events_(std::move(events)),
+      keeps_to_origin_(!options.navigation_origin.empty()) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
@@ -51,9 +72,16 @@ WebViewWindow::WebViewWindow(WebKitWebContext* context, const shell::WindowOptio
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   GObjectPtr<WebKitUserContentManager> content = make_content_manager(options);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
-                                       settings.get(), "user-content-manager", content.get(),
-                                       "website-policies", policies.get(), nullptr));
+  if (opener) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                                         settings.get(), "user-content-manager", content.get(),
+                                         "website-policies", policies.get(), nullptr));
+  } else {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context,
+                                         "settings", settings.get(), "user-content-manager",
+                                         content.get(), "website-policies", policies.get(),
+                                         nullptr));
+  }
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
@@ -63,25 +91,49 @@ WebViewWindow::WebViewWindow(WebKitWebContext* context, const shell::WindowOptio
   limits.min_width = options.min_inner_size.width;
   limits.min_height = options.min_inner_size.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
-  if (icon) gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  if (environment.icon) gtk_window_set_icon(GTK_WINDOW(window_), environment.icon);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler,
-                                                                          nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::pellucoraBridge",
-                   G_CALLBACK(on_bridge_message), this);
-  content_manager_ = manager;
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  webkit_web_view_load_uri(view_, options.url.c_str());
+  if (opener) {
+    // The desktop makes sure the opener's rules are compiled: the engine starts loading as soon
+    // as the view is handed over.
+    if (keeps_to_origin_) {
+      webkit_user_content_manager_add_filter(
+          content.get(), environment.filters->compiled(options.navigation_origin));
+    }
+    return;
+  }
   gtk_widget_show_all(window_);
+  if (!keeps_to_origin_) {
+    load_first_page(options.url);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  environment.filters->with_filter(
+      options.navigation_origin,
+      [this, alive, url = options.url](Result<NavigationFilters::Filter> filter) {
+        if (alive.expired() || !view_) return;
+        if (!filter) {
+          // Without the rules, nothing loads.
+          write_diagnostic("cannot keep the window to its origin: " + filter.error().message);
+          return;
+        }
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view_),
+                                               *filter);
+        load_first_page(url);
+      });
 }
 
 WebViewWindow::~WebViewWindow() {
-  if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_, this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -89,57 +141,118 @@ WebViewWindow::~WebViewWindow() {
   }
 }
 
+void WebViewWindow::load_first_page(const std::string& url) {
+  if (!url.empty()) webkit_web_view_load_uri(view_, url.c_str());
+}
+
 gboolean WebViewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                       WebKitPolicyDecisionType type, gpointer self) {
-  // WebKitGTK 2.50 does not say whether a navigation action targets the main
-  // frame or a subframe, so frame navigations are offered to the hook too.
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+                                         WebKitPolicyDecisionType type, gpointer self) {
   auto* window = static_cast<WebViewWindow*>(self);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !window->keeps_to_origin_) {
+    return FALSE;
+  }
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!window->events_.on_navigation || !uri) return FALSE;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (!uri) return FALSE;
+  if (empty_document_url(uri)) {
+    // Left where it is: an empty document in a frame looks the same, and the top-level page
+    // stays as the navigation hook would keep it.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  // A redirect is decided before its request leaves; when the engine has marked it top-level
+  // it is judged here, so that its target is known. Any other top-level load outside the origin
+  // is stopped by the content rules and offered when it fails (on_load_failed).
+  if (!webkit_navigation_action_is_redirect(action) || !marked_top_level(request) ||
+      !window->events_.on_navigation) {
+    return FALSE;
+  }
   if (window->events_.on_navigation(uri)) {
     webkit_policy_decision_use(decision);
   } else {
+    window->refused_navigation_ = uri;
     webkit_policy_decision_ignore(decision);
   }
   return TRUE;
 }
 
-gboolean WebViewWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* value,
-                                        WebKitScriptMessageReply* reply, gpointer self) {
+gboolean WebViewWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                       gpointer self) {
   auto* window = static_cast<WebViewWindow*>(self);
-  JSCContext* context = jsc_value_get_context(value);
-  if (!jsc_value_is_string(value)) {
-    webkit_script_message_reply_return_error_message(reply,
-                                                     "malformed command message: expected text");
+  if (!window->keeps_to_origin_ || !uri || !window->events_.on_navigation ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    return FALSE;
+  }
+  if (std::exchange(window->refused_navigation_, {}) == uri) return TRUE;
+  // Only the page's own loads fail here, never a frame's; one outside the origin was stopped
+  // before its request.
+  bool proceed = window->events_.on_navigation(uri);
+  // A stopped or refused load keeps the page as it was, without an error page.
+  return !proceed || error->domain == WEBKIT_POLICY_ERROR;
+}
+
+GtkWidget* WebViewWindow::on_create(WebKitWebView*, WebKitNavigationAction* action,
+                                    gpointer self) {
+  auto* window = static_cast<WebViewWindow*>(self);
+  if (!window->events_.on_new_window) return nullptr;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  auto created = window->events_.on_new_window(uri ? uri : "", *window);
+  auto* opened = dynamic_cast<WebViewWindow*>(created.get());
+  return opened && opened->view_ ? GTK_WIDGET(opened->view_) : nullptr;
+}
+
+void WebViewWindow::on_ready_to_show(WebKitWebView* view, gpointer self) {
+  auto* window = static_cast<WebViewWindow*>(self);
+  if (!window->window_) return;
+  GdkRectangle asked{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+  if (asked.width > 0 && asked.height > 0) {
+    gtk_window_resize(GTK_WINDOW(window->window_), asked.width, asked.height);
+  }
+  gtk_widget_show_all(window->window_);
+}
+
+void WebViewWindow::on_close(WebKitWebView*, gpointer self) {
+  static_cast<WebViewWindow*>(self)->close();
+}
+
+gboolean WebViewWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message,
+                                        gpointer self) {
+  if (std::strcmp(webkit_user_message_get_name(message), protocol::bridge_message) != 0) {
+    return FALSE;
+  }
+  auto* window = static_cast<WebViewWindow*>(self);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::call_parameters))) {
+    reply_to_call(message, false, "malformed command message: expected text");
     return TRUE;
   }
-  if (!window->events_.on_page_call) return FALSE;
-  gchar* text = jsc_value_to_string(value);
-  std::string message = text ? text : "";
-  g_free(text);
-  // Commands may answer later (a dialog); keep the reply and its context alive.
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{Handle<WebKitScriptMessageReply*, webkit_script_message_reply_unref>(
-                       webkit_script_message_reply_ref(reply)),
-                   retain(context)});
-  window->events_.on_page_call(message, window->current_url(),
-                               [pending](Result<nlohmann::json> outcome) {
-                                 settle(pending->reply.get(), pending->context.get(), outcome);
-                               });
+  const char* text = nullptr;
+  const char* document_url = nullptr;
+  g_variant_get(parameters, "(&s&s)", &text, &document_url);
+  if (!window->events_.on_page_call) {
+    reply_to_call(message, false, "the command bridge is not available");
+    return TRUE;
+  }
+  // Commands may answer later (a dialog); the message carries the reply.
+  auto call = std::make_shared<GObjectPtr<WebKitUserMessage>>(retain(message));
+  window->events_.on_page_call(text, document_url, [call](Result<nlohmann::json> outcome) {
+    if (outcome) {
+      reply_to_call(call->get(), true, outcome->dump());
+    } else {
+      reply_to_call(call->get(), false, outcome.error().message);
+    }
+  });
   return TRUE;
 }
 
 void WebViewWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<WebViewWindow*>(self);
+  if (window->view_) g_signal_handlers_disconnect_by_data(window->view_, window);
   window->window_ = nullptr;
   window->view_ = nullptr;
-  if (window->content_manager_) {
-    g_signal_handlers_disconnect_by_data(window->content_manager_, window);
-    window->content_manager_ = nullptr;
-  }
   if (window->events_.on_closed) {
     // The handler may drop the last reference to this object.
     auto on_closed = std::move(window->events_.on_closed);
@@ -152,7 +265,7 @@ void WebViewWindow::show() {
 }
 
 void WebViewWindow::focus() {
-  if (window_) gtk_window_present(GTK_WINDOW(window_));
+  if (window_) environment_.foreground->present(GTK_WINDOW(window_));
 }
 
 Result<void> WebViewWindow::evaluate_script(const std::string& script) {

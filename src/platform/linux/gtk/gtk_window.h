@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,32 @@
 
 namespace pellucora::platform::linux_os {
 
+class Foreground;
+class NavigationFilters;
+
 shell::Monitor describe_monitor(GdkMonitor* monitor);
 
+// What the desktop shares with every window.
+struct ViewEnvironment {
+  WebKitWebContext* context = nullptr;
+  GdkPixbuf* icon = nullptr;
+  NavigationFilters* filters = nullptr;
+  const Foreground* foreground = nullptr;
+};
+
 // A GtkWindow whose whole client area is one WebKitWebView.
+//
+// A window with a navigation origin keeps its top-level browsing context there: compiled content
+// rules stop every top-level document load outside the origin before its request (WebKit tells
+// the frames apart), and the stopped load, a failed load of the view's page, is offered to the
+// shell; a top-level redirect is offered before it is followed. Frames inside the page follow
+// the engine's rules.
 class WebViewWindow final : public shell::PlatformWindow {
  public:
-  WebViewWindow(WebKitWebContext* context, const shell::WindowOptions& options,
-              shell::WindowEvents events, GdkPixbuf* icon);
+  // With an `opener` view, the window is the page's new window: it shares the opener's session,
+  // the engine loads it, and it shows when the engine says it is ready.
+  WebViewWindow(const ViewEnvironment& environment, const shell::WindowOptions& options,
+                shell::WindowEvents events, WebKitWebView* opener = nullptr);
   ~WebViewWindow() override;
   WebViewWindow(const WebViewWindow&) = delete;
   WebViewWindow& operator=(const WebViewWindow&) = delete;
@@ -31,23 +51,34 @@ class WebViewWindow final : public shell::PlatformWindow {
   void toggle_devtools() override;
   std::optional<shell::Monitor> current_monitor() const override;
 
+  WebKitWebView* view() const { return view_; }
+
  private:
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                                 GError* error, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void on_ready_to_show(WebKitWebView* view, gpointer self);
+  static void on_close(WebKitWebView* view, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static gboolean on_bridge_message(WebKitUserContentManager* manager, JSCValue* value,
-                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  void load_first_page(const std::string& url);
   void run_script(const std::string& script);
 
+  ViewEnvironment environment_;
   shell::WindowEvents events_;
+  bool keeps_to_origin_ = false;
+  // A top-level navigation refused while it was held: its failure is no news.
+  std::string refused_navigation_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  WebKitUserContentManager* content_manager_ = nullptr;
   // Scripts asked for before the first document was committed run in it,
   // not in the empty document that precedes it.
   bool first_document_committed_ = false;
   std::vector<std::string> pending_scripts_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pellucora::platform::linux_os
