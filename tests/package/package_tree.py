@@ -16,6 +16,7 @@ PACKAGE = "pellucora-core"
 class Tree:
     source: Path
     build: Path
+    package_folder: Path
     program: Path
     cmake: Path
     cpack: Path
@@ -23,10 +24,6 @@ class Tree:
     close_window: Path
     version: str
     app_id: str
-
-    @property
-    def package_folder(self):
-        return self.build / "package-test"
 
     @property
     def package_file(self):
@@ -41,8 +38,8 @@ def tree():
     """The paths CTest passes in the environment (tests/package/CMakeLists.txt)."""
     env = os.environ
     path = lambda name: Path(env[f"PELLUCORA_{name}"])  # noqa: E731
-    return Tree(path("SOURCE_DIR"), path("BUILD_DIR"), path("PROGRAM"), path("CMAKE"),
-                path("CPACK"), path("BUNDLE_MARKER"), path("CLOSE_WINDOW"),
+    return Tree(path("SOURCE_DIR"), path("BUILD_DIR"), path("PACKAGE_FOLDER"), path("PROGRAM"),
+                path("CMAKE"), path("CPACK"), path("BUNDLE_MARKER"), path("CLOSE_WINDOW"),
                 env["PELLUCORA_VERSION"], env["PELLUCORA_APP_ID"])
 
 
