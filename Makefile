@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`. Everything else is a helper.
-.PHONY: run test deps build asan fuzz bench clean
+.PHONY: run test deps build package asan fuzz bench clean
 
 JOBS ?= $(shell nproc)
 # Warnings are errors in CI; locally they are shown and the build goes on.
@@ -15,6 +15,10 @@ build: deps
 
 run: build
 	@scripts/run-demo build/default/pellucora-core
+
+# build/default/pellucora-core_<version>_<arch>.deb
+package: build
+	@cmake --build --preset default --target package
 
 test: build
 	@ctest --preset default -j $(JOBS) --no-tests=error

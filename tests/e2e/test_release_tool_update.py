@@ -7,6 +7,7 @@ loopback HTTPS release server.
 """
 
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -25,9 +26,14 @@ BINARY_VARIABLE = "PELLUCORA_RELEASE_TOOL_E2E_BINARY"
 PORT_VARIABLE = "PELLUCORA_RELEASE_TOOL_E2E_PORT"
 PUBLIC_KEY_VARIABLE = "PELLUCORA_RELEASE_TOOL_E2E_PUBLIC_KEY"
 SECRET_KEY_VARIABLE = "PELLUCORA_RELEASE_TOOL_E2E_SECRET_KEY"
+# The bundle-marker tool and the folder where the package checks leave the .deb they made.
+BUNDLE_MARKER_VARIABLE = "PELLUCORA_BUNDLE_MARKER"
+DEBIAN_PACKAGE_FOLDER_VARIABLE = "PELLUCORA_DEBIAN_PACKAGE_FOLDER"
 
 PACKAGE_NAME = f"pellucora-core_{NEWER_VERSION}_amd64.deb"
 PACKAGE_PATH = f"/packages/{PACKAGE_NAME}"
+UNPACKAGED_PATH = f"/packages/pellucora-core-{NEWER_VERSION}-unpackaged.deb"
+MODULES = ("libpellucora-gtk.so", "libpellucora-curl.so", "libpellucora-zip.so")
 
 
 class ReleaseToolUpdateTest(E2ECase):
@@ -66,28 +72,36 @@ class ReleaseToolUpdateTest(E2ECase):
         self.assertEqual(done.returncode, 0, done.stderr)
         return done.stdout
 
-    def publish(self, secret_key):
-        """Signs the package, writes latest.json for it and serves both."""
-        package = self.release_dir / PACKAGE_NAME
-        package.write_bytes(self.package)
-        self.release_tool("sign", "-s", secret_key, package, "--version", NEWER_VERSION)
-        url = f"https://127.0.0.1:{self.port}{PACKAGE_PATH}"
+    def publish(self, secret_key, packages=None):
+        """Signs the packages, writes latest.json for them and serves both. `packages` maps
+        each platform key to (URL path, bytes); by default one package for both keys: this
+        build carries no bundle type, so it looks up linux-x86_64; a .deb install finds
+        linux-x86_64-deb first."""
+        if packages is None:
+            packages = {"linux-x86_64-deb": (PACKAGE_PATH, self.package),
+                        "linux-x86_64": (PACKAGE_PATH, self.package)}
+        answers = {}
+        urls = []
+        for key, (path, body) in packages.items():
+            package = self.release_dir / Path(path).name
+            if path not in answers:
+                package.write_bytes(body)
+                self.release_tool("sign", "-s", secret_key, package, "--version", NEWER_VERSION)
+                answers[path] = Answer(200, body)
+            urls += ["--url", f"{key}=https://127.0.0.1:{self.port}{path}={package}"]
         manifest = self.release_dir / "latest.json"
-        # This build carries no bundle type, so it looks up linux-x86_64; a .deb install would
-        # find linux-x86_64-deb first.
-        self.release_tool("manifest", "--version", NEWER_VERSION, "--notes", "Fixes",
-                          "--url", f"linux-x86_64-deb={url}={package}",
-                          "--url", f"linux-x86_64={url}={package}", "-o", manifest)
+        self.release_tool("manifest", "--version", NEWER_VERSION, "--notes", "Fixes", *urls,
+                          "-o", manifest)
         server = ReleaseServer(self.port, self.certificates.loopback, {
             MANIFEST_PATH: Answer(200, manifest.read_bytes(), "application/json"),
-            PACKAGE_PATH: Answer(200, self.package),
+            **answers,
         }).start()
         self.addCleanup(server.stop)
         return server, manifest
 
-    def launch(self):
+    def launch(self, binary=None):
         program = self.session.launch(
-            self.session.server.url("/window.html"), binary=self.binary,
+            self.session.server.url("/window.html"), binary=binary or self.binary,
             extra_env={"SSL_CERT_FILE": str(self.certificates.trust_store),
                        "TMPDIR": str(self.temp_dir)})
         x11.wait_for_window()
@@ -130,6 +144,44 @@ class ReleaseToolUpdateTest(E2ECase):
         self.assertEqual(sorted(self.temp_dir.iterdir()), [])
         self.assertEqual(self.session.sandbox.handled_urls(), [])
         self.assertEqual(server.paths(), [MANIFEST_PATH, PACKAGE_PATH])
+
+    def test_copy_installed_from_the_debian_package_is_given_the_deb_release(self):
+        marker_tool = os.environ.get(BUNDLE_MARKER_VARIABLE)
+        package_folder = os.environ.get(DEBIAN_PACKAGE_FOLDER_VARIABLE)
+        if not (marker_tool and package_folder):
+            self.skipTest(f"{BUNDLE_MARKER_VARIABLE} or {DEBIAN_PACKAGE_FOLDER_VARIABLE} "
+                          "is not set")
+        # The updater trusts the version it was signed for, not the one inside the package.
+        [debian_package] = Path(package_folder).glob("*.deb")
+        made_by_make_package = debian_package.read_bytes()
+        self.session.sandbox.install_file_handler(DEBIAN_PACKAGE_TYPE)
+        server, _ = self.publish(self.secret_key, {
+            "linux-x86_64": (UNPACKAGED_PATH, self.package),
+            "linux-x86_64-deb": (PACKAGE_PATH, made_by_make_package),
+        })
+
+        program = self.launch(laid_out_as_the_package_installs_it(
+            self.binary, Path(marker_tool), self.session.workdir / "usr"))
+        self.assertEqual(program.wait_for_exit(waiting.START_LIMIT), 0)
+        received = waiting.wait_for("the installer's copy of the package",
+                                    self.session.sandbox.received_files)
+        self.assertEqual(received, {INSTALLER_NAME: made_by_make_package})
+        self.assertEqual(update_lines(program), [])
+        self.assertEqual(server.paths(), [MANIFEST_PATH, PACKAGE_PATH])
+
+
+def laid_out_as_the_package_installs_it(binary, marker_tool, prefix):
+    """A copy of the program in prefix/bin with its modules in prefix/lib/pellucora-core,
+    marked as the Debian package's staging step marks it."""
+    program = prefix / "bin" / "pellucora-core"
+    program.parent.mkdir(parents=True)
+    shutil.copy2(binary, program)
+    modules = prefix / "lib" / "pellucora-core"
+    modules.mkdir(parents=True)
+    for module in MODULES:
+        (modules / module).symlink_to(binary.parent / module)
+    subprocess.run([str(marker_tool), str(program), "deb"], check=True, capture_output=True)
+    return program
 
 
 if __name__ == "__main__":
