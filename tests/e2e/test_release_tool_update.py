@@ -33,7 +33,8 @@ DEBIAN_PACKAGE_FOLDER_VARIABLE = "PELLUCORA_DEBIAN_PACKAGE_FOLDER"
 PACKAGE_NAME = f"pellucora-core_{NEWER_VERSION}_amd64.deb"
 PACKAGE_PATH = f"/packages/{PACKAGE_NAME}"
 UNPACKAGED_PATH = f"/packages/pellucora-core-{NEWER_VERSION}-unpackaged.deb"
-MODULES = ("libpellucora-gtk.so", "libpellucora-curl.so", "libpellucora-zip.so")
+MODULES = ("libpellucora-gtk.so", "libpellucora-curl.so", "libpellucora-zip.so",
+           "web-extensions/libpellucora-web-extension.so")
 
 
 class ReleaseToolUpdateTest(E2ECase):
@@ -179,6 +180,7 @@ def laid_out_as_the_package_installs_it(binary, marker_tool, prefix):
     modules = prefix / "lib" / "pellucora-core"
     modules.mkdir(parents=True)
     for module in MODULES:
+        (modules / module).parent.mkdir(exist_ok=True)
         (modules / module).symlink_to(binary.parent / module)
     subprocess.run([str(marker_tool), str(program), "deb"], check=True, capture_output=True)
     return program
