@@ -147,8 +147,8 @@ class DeepLinkTest(unittest.TestCase):
         self.wait_loaded(LANDING_PAGE)
         return copy
 
-    def later_launch(self, *arguments):
-        done = subprocess.run([str(self.binary), *arguments], env=self.env,
+    def later_launch(self, *arguments, extra_env=None):
+        done = subprocess.run([str(self.binary), *arguments], env={**self.env, **(extra_env or {})},
                               stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=LATER_LAUNCH_LIMIT)
         self.assertEqual((done.returncode, done.stderr.decode("utf-8", "replace")), (0, ""),
@@ -233,6 +233,21 @@ class DeepLinkTest(unittest.TestCase):
         self.assertEqual(len(self.deliveries("again")), 2)
         self.assertEqual(self.documents(), documents, "a fragment delivery loaded a document")
         self.assertEqual(self.rejected_lines(copy), [])
+
+    def test_later_launch_loads_no_display_engine_or_network_library(self):
+        self.start_on_landing()
+        # The dynamic loader lists every file it maps, at start-up and by dlopen alike.
+        trace = self.workdir / "loader-trace"
+        self.later_launch(deep_link(f"{self.server.url(LANDING_PAGE)}#traced"),
+                          extra_env={"LD_DEBUG": "files", "LD_DEBUG_OUTPUT": str(trace)})
+        self.settle()
+        self.assertTrue(self.deliveries("traced"))
+        [trace_file] = trace.parent.glob(trace.name + ".*")
+        loaded = {Path(path).name for path in re.findall(r"file=(\S+)", trace_file.read_text())}
+        self.assertIn("libglib-2.0.so.0", loaded)
+        gui_or_network = sorted(name for name in loaded if re.match(
+            r"lib(gtk|gdk|webkit|javascriptcore|soup|curl|zip|crypto|ssl|pellucora)", name))
+        self.assertEqual(gui_or_network, [])
 
     def test_later_launch_without_arguments_changes_nothing(self):
         copy = self.start_on_landing()
