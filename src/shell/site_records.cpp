@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -58,6 +58,31 @@ std::optional<std::vector<std::string_view>> records(std::string_view text,
   return lines;
 }
 
+// A plain decimal ("1", "1.25"), read exactly as the nearest double, without the locale.
+std::optional<double> read_decimal(std::string_view text) {
+  constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+  std::uint64_t digits = 0;
+  int fraction_digits = 0;
+  bool seen_digit = false;
+  bool in_fraction = false;
+  for (char c : text) {
+    if (c == '.' && !in_fraction && seen_digit) {
+      in_fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (digits >= exact_limit) return std::nullopt;
+    seen_digit = true;
+    if (in_fraction) ++fraction_digits;
+  }
+  if (!seen_digit || text.back() == '.') return std::nullopt;
+  // One correctly rounded division of two exact values.
+  double scale = 1;
+  for (int i = 0; i < fraction_digits; ++i) scale *= 10;
+  return static_cast<double>(digits) / scale;
+}
+
 bool plausible_origin(std::string_view origin) {
   return !origin.empty() && origin.find("://") != std::string_view::npos &&
          std::ranges::none_of(origin, [](char c) {
@@ -103,13 +128,9 @@ ZoomLevels read_zoom_levels(std::string_view text) {
   for (std::string_view line : *lines) {
     std::vector<std::string_view> fields = split(line, '\t');
     if (fields.size() != 2 || !plausible_origin(fields[0])) return {};
-    double level = 0;
-    auto [end, error] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), level);
-    if (error != std::errc() || end != fields[1].data() + fields[1].size() ||
-        !std::isfinite(level) || level < min_zoom_level || level > max_zoom_level) {
-      return {};
-    }
-    levels[std::string(fields[0])] = level;
+    std::optional<double> level = read_decimal(fields[1]);
+    if (!level || *level < min_zoom_level || *level > max_zoom_level) return {};
+    levels[std::string(fields[0])] = *level;
   }
   return levels;
 }

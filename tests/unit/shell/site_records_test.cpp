@@ -71,7 +71,9 @@ TEST(ZoomLevels, AFileThatDoesNotReadExactlyGivesNoLevels) {
                            "pellucora-zoom-levels 1\nhttp://a.example\tbig\n",
                            "pellucora-zoom-levels 1\nhttp://a.example\t1.5x\n",
                            "pellucora-zoom-levels 1\nhttp://a.example\t40\n",
-                           "pellucora-zoom-levels 1\nhttp://a.example\tnan\n"}) {
+                           "pellucora-zoom-levels 1\nhttp://a.example\tnan\n",
+                           "pellucora-zoom-levels 1\nhttp://a.example\t1.\n",
+                           "pellucora-zoom-levels 1\nhttp://a.example\t-1\n"}) {
     EXPECT_TRUE(read_zoom_levels(text).empty()) << text;
   }
 }
