@@ -26,6 +26,8 @@ REPORT_PATH = "/report"
 SET_COOKIE_PATH = "/set-cookie"
 # /redirect?to=<URL> answers 302 Found with that Location.
 REDIRECT_PATH = "/redirect"
+# /truncated?size=<n> announces n bytes as an attachment, sends half of them and hangs up.
+TRUNCATED_PATH = "/truncated"
 
 
 @dataclass(frozen=True)
@@ -154,6 +156,17 @@ class FixtureServer(BackgroundServer):
         if parts.path == REDIRECT_PATH:
             target = dict(urllib.parse.parse_qsl(parts.query)).get("to", "")
             self._respond(handler, 302, b"", extra_headers=[("Location", target)])
+            return
+        if parts.path == TRUNCATED_PATH:
+            size = int(dict(urllib.parse.parse_qsl(parts.query)).get("size", "1000000"))
+            handler.send_response(200)
+            handler.send_header("Content-Type", "application/octet-stream")
+            handler.send_header("Content-Disposition", 'attachment; filename="truncated.bin"')
+            handler.send_header("Content-Length", str(size))
+            handler.end_headers()
+            handler.wfile.write(b"x" * (size // 2))
+            handler.wfile.flush()
+            handler.close_connection = True
             return
         file = self._extra_files.get(parts.path) or self._fixture_file(parts.path)
         if file is None:

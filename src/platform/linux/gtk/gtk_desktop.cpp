@@ -8,11 +8,13 @@
 #include <csignal>
 #include <string>
 
+#include "platform/linux/gtk/downloads.h"
 #include "platform/linux/gtk/foreground.h"
 #include "platform/linux/gtk/gobject.h"
 #include "platform/linux/gtk/gtk_window.h"
 #include "platform/linux/gtk/navigation_filters.h"
 #include "platform/linux/gtk/message_dialog.h"
+#include "platform/linux/gtk/site_settings.h"
 #include "platform/linux/gtk/system_theme.h"
 #include "platform/linux/local_content.h"
 #include "shell/asset_serving.h"
@@ -24,6 +26,7 @@ using Error = Handle<GError*, g_error_free>;
 
 // Beside the browser data: the compiled rules are the engine's.
 constexpr const char* navigation_rules_folder = "navigation-rules";
+constexpr guint last_requests_grace_ms = 1000;
 
 std::string message_of(const Error& error) {
   return error ? error.get()->message : "unknown error";
@@ -70,7 +73,8 @@ class GtkDesktop final : public shell::Desktop {
  public:
   GtkDesktop(const shell::Config& config, std::filesystem::path web_extensions)
       : web_extensions_(std::move(web_extensions)),
-        filters_(config.engine.data_directory / navigation_rules_folder) {
+        filters_(config.engine.data_directory / navigation_rules_folder),
+        sites_(config.engine.data_directory) {
     std::string data = config.engine.data_directory.string();
     std::string cache = (config.engine.data_directory / "cache").string();
     GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -89,6 +93,10 @@ class GtkDesktop final : public shell::Desktop {
                            context, static_cast<const std::filesystem::path*>(folder)->c_str());
                      }),
                      &web_extensions_);
+    save_downloads_of(context_.get());
+    // The engine asks once, before the first page: notifications answered in an earlier run.
+    g_signal_connect(context_.get(), "initialize-notification-permissions",
+                     G_CALLBACK(on_initialize_notification_permissions), &sites_);
     icon_ = load_icon(config.window_icon_png);
     follow_system_theme();
   }
@@ -105,7 +113,8 @@ class GtkDesktop final : public shell::Desktop {
         return fail("the new window's navigation rules are not ready");
       }
     }
-    ViewEnvironment environment{context_.get(), icon_.get(), &filters_, &foreground_};
+    ViewEnvironment environment{context_.get(), icon_.get(), &filters_, &foreground_, &sites_};
+    windows_made_ = true;
     return std::shared_ptr<shell::PlatformWindow>(
         std::make_shared<WebViewWindow>(environment, options, std::move(events), opener_view));
   }
@@ -131,7 +140,18 @@ class GtkDesktop final : public shell::Desktop {
     gtk_main();
   }
 
-  void quit() override { gtk_main_quit(); }
+  void quit() override {
+    if (!windows_made_) {
+      gtk_main_quit();
+      return;
+    }
+    // A closed page's last requests (a beacon sent from pagehide) are still on their way
+    // through the engine's network process, which ends with this process.
+    g_timeout_add(last_requests_grace_ms, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+  }
 
   void post_to_main(std::function<void()> task) override {
     auto* heap_task = new std::function<void()>(std::move(task));
@@ -200,8 +220,29 @@ class GtkDesktop final : public shell::Desktop {
   }
 
  private:
+  static void on_initialize_notification_permissions(WebKitWebContext* context, gpointer data) {
+    const auto& sites = *static_cast<const SiteSettings*>(data);
+    GList* allowed = nullptr;
+    GList* denied = nullptr;
+    for (const auto& [key, granted] : sites.answers()) {
+      if (key.second != shell::SitePermission::notifications) continue;
+      WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(key.first.c_str());
+      if (!origin) continue;
+      if (granted) {
+        allowed = g_list_prepend(allowed, origin);
+      } else {
+        denied = g_list_prepend(denied, origin);
+      }
+    }
+    webkit_web_context_initialize_notification_permissions(context, allowed, denied);
+    g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+    g_list_free_full(denied, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+  }
+
   std::filesystem::path web_extensions_;
   NavigationFilters filters_;
+  SiteSettings sites_;
+  bool windows_made_ = false;
   Foreground foreground_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<GdkPixbuf> icon_;

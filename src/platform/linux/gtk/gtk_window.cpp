@@ -9,8 +9,10 @@
 
 #include "base/diagnostic.h"
 #include "platform/linux/gtk/foreground.h"
+#include "platform/linux/gtk/downloads.h"
 #include "platform/linux/gtk/gobject.h"
 #include "platform/linux/gtk/navigation_filters.h"
+#include "platform/linux/gtk/notices.h"
 #include "platform/linux/web_extension/protocol.h"
 
 namespace pellucora::platform::linux_os {
@@ -63,7 +65,8 @@ WebViewWindow::WebViewWindow(const ViewEnvironment& environment,
                              WebKitWebView* opener)
     : environment_(environment),
       events_(std::move(events)),
-      keeps_to_origin_(!options.navigation_origin.empty()) {
+      keeps_to_origin_(!options.navigation_origin.empty()),
+      origin_(options.navigation_origin) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
@@ -92,7 +95,12 @@ WebViewWindow::WebViewWindow(const ViewEnvironment& environment,
   limits.min_height = options.min_inner_size.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
   if (environment.icon) gtk_window_set_icon(GTK_WINDOW(window_), environment.icon);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+  notices_ = make_notice_column();
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), notices_);
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
+  set_notice_column(view_, notices_);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -101,6 +109,14 @@ WebViewWindow::WebViewWindow(const ViewEnvironment& environment,
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
+  // After the view: only keys that the page did not take come here.
+  g_signal_connect_after(view_, "key-press-event", G_CALLBACK(on_key_left_by_page), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
+  g_signal_connect(view_, "query-permission-state", G_CALLBACK(on_query_permission_state), this);
+  g_signal_connect(view_, "show-notification", G_CALLBACK(on_show_notification), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   if (opener) {
@@ -134,6 +150,7 @@ WebViewWindow::WebViewWindow(const ViewEnvironment& environment,
 }
 
 WebViewWindow::~WebViewWindow() {
+  if (close_timer_) g_source_remove(close_timer_);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -250,6 +267,7 @@ gboolean WebViewWindow::on_user_message(WebKitWebView*, WebKitUserMessage* messa
 
 void WebViewWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<WebViewWindow*>(self);
+  if (window->close_timer_) g_source_remove(std::exchange(window->close_timer_, 0));
   if (window->view_) g_signal_handlers_disconnect_by_data(window->view_, window);
   window->window_ = nullptr;
   window->view_ = nullptr;
@@ -287,6 +305,7 @@ void WebViewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
   auto* window = static_cast<WebViewWindow*>(self);
   // A first load that fails never commits, but it does finish.
   bool settled = event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED;
+  if (event == WEBKIT_LOAD_COMMITTED) window->apply_saved_zoom();
   if (!settled || window->first_document_committed_) return;
   window->first_document_committed_ = true;
   for (const std::string& script : std::exchange(window->pending_scripts_, {})) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "shell/platform.h"
+#include "shell/site_records.h"
 
 namespace pellucora::platform::linux_os {
 
 class Foreground;
 class NavigationFilters;
+class SiteSettings;
 
 shell::Monitor describe_monitor(GdkMonitor* monitor);
 
@@ -22,6 +24,7 @@ struct ViewEnvironment {
   GdkPixbuf* icon = nullptr;
   NavigationFilters* filters = nullptr;
   const Foreground* foreground = nullptr;
+  SiteSettings* sites = nullptr;
 };
 
 // A GtkWindow whose whole client area is one WebKitWebView.
@@ -31,6 +34,11 @@ struct ViewEnvironment {
 // the frames apart), and the stopped load, a failed load of the view's page, is offered to the
 // shell; a top-level redirect is offered before it is followed. Frames inside the page follow
 // the engine's rules.
+//
+// Beside the engine's defaults, the window behaves as users expect of a browser: a close request
+// asks the page first (beforeunload, pagehide), the page on the window's origin may ask for
+// permissions through a prompt whose answers are kept, and the reload and zoom keys work when
+// the page leaves them alone; the zoom level is kept per origin.
 class WebViewWindow final : public shell::PlatformWindow {
  public:
   // With an `opener` view, the window is the page's new window: it shares the opener's session,
@@ -64,12 +72,34 @@ class WebViewWindow final : public shell::PlatformWindow {
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean on_key_left_by_page(WebKitWebView* view, GdkEventKey* event, gpointer self);
+  static gboolean on_scroll(WebKitWebView* view, GdkEventScroll* event, gpointer self);
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                        gpointer self);
+  static gboolean on_query_permission_state(WebKitWebView* view,
+                                            WebKitPermissionStateQuery* query, gpointer self);
+  static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
+                                       gpointer self);
+  void force_close();
+  void set_zoom(double level);
+  void apply_saved_zoom();
+  // The origin of the page shown when it is the window's own origin, else empty.
+  std::string own_page_origin() const;
+  void ask_permission(WebKitPermissionRequest* request,
+                      std::vector<shell::SitePermission> permissions);
   void load_first_page(const std::string& url);
   void run_script(const std::string& script);
 
   ViewEnvironment environment_;
   shell::WindowEvents events_;
   bool keeps_to_origin_ = false;
+  std::string origin_;
+  // A close request is waiting for the page's answer; a timer ends the wait.
+  guint close_timer_ = 0;
+  bool page_asks_user_ = false;
+  GtkWidget* notices_ = nullptr;
   // A top-level navigation refused while it was held: its failure is no news.
   std::string refused_navigation_;
   GtkWidget* window_ = nullptr;
