@@ -49,8 +49,16 @@ class BrowserCase(E2ECase):
 
 class DownloadTest(BrowserCase):
     def downloads(self):
+        """The files in the download folder and their bytes; a temporary file that goes while
+        it is being read is left out."""
         folder = self.session.sandbox.home / "Downloads"
-        return {p.name: p.read_bytes() for p in folder.iterdir()} if folder.is_dir() else {}
+        found = {}
+        for path in (folder.iterdir() if folder.is_dir() else ()):
+            try:
+                found[path.name] = path.read_bytes()
+            except FileNotFoundError:
+                pass
+        return found
 
     def test_the_same_file_three_times_gives_three_files_and_replaces_none(self):
         self.session.open_page(DOWNLOADS)
