@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"endless_without_length", "/endless", 1 << 20, std::nullopt},
         // The announced length ends the body; what follows is not read into it.
         LimitCase{"sent_beyond_the_announced_length", "/longer/10/100000", 1000, 10}),
-    [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+    updates::testing_support::CaseName());
 
 TEST_F(CurlHttpClient, LimitLeavesOtherStatusesAlone) {
   auto response = get_limited(url("/status/404"), 1);
