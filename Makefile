@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`. Everything else is a helper.
-.PHONY: run test deps build package asan fuzz bench clean
+.PHONY: run test deps build package asan fuzz bench soak clean
 
 JOBS ?= $(shell nproc)
 # Warnings are errors in CI; locally they are shown and the build goes on.
@@ -38,6 +38,13 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/bench build/bench
+
+# The full soak of the real program (tests/soak/soak.py): several minutes.
+soak: build
+	@xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
+		dbus-run-session --config-file=tests/e2e/session-bus.conf -- \
+		python3 tests/soak/soak.py --binary build/default/pellucora-core \
+		--link-shim resources/link-shim.js
 
 clean:
 	rm -rf build

@@ -2,7 +2,10 @@
 //
 // Usage: download_bench <url>
 // Prints "<bytes> <seconds>" (the download alone); the caller measures the process.
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/linux/curl/curl_http_client.h"
@@ -21,6 +24,10 @@ int main(int argc, char** argv) {
   pellucora::updates::PendingUpdate update;
   update.download_url = std::move(*url);
   pellucora::updates::UpdaterContext context;
+  // The limit the program has on this machine.
+  context.largest_package = pellucora::updates::largest_package_size(
+      static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
+      static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE)));
 
   const auto start = std::chrono::steady_clock::now();
   auto package = pellucora::updates::download_update(

@@ -17,7 +17,9 @@ Result<void> read_protocol(const nlohmann::json& protocol, std::vector<std::stri
   return {};
 }
 
-Result<std::vector<std::string>> read_schemes(const nlohmann::json& settings) {
+}  // namespace
+
+Result<std::vector<std::string>> read_deep_link_settings(const nlohmann::json& settings) {
   std::vector<std::string> schemes;
   if (settings.is_null()) return schemes;
   if (!settings.is_object()) return fail(json_read::invalid_type("deep-link", settings, "an object"));
@@ -33,10 +35,8 @@ Result<std::vector<std::string>> read_schemes(const nlohmann::json& settings) {
   return schemes;
 }
 
-}  // namespace
-
 Result<void> DeepLinkService::initialise(shell::App& app, const nlohmann::json& settings) {
-  auto schemes = read_schemes(settings);
+  auto schemes = read_deep_link_settings(settings);
   if (!schemes) return std::unexpected(schemes.error());
   schemes_ = std::move(*schemes);
   app_ = app;

@@ -11,6 +11,11 @@
 
 namespace pellucora::deeplink {
 
+// The schemes of the deep-link settings: {"desktop": {"schemes": [...]}}, a list of such
+// protocol objects under "desktop", or null.
+[[nodiscard]] Result<std::vector<std::string>> read_deep_link_settings(
+    const nlohmann::json& settings);
+
 // Keeps the most recent deep link given on a command line and announces each
 // new one with the event "deep-link://new-url".
 class DeepLinkService final : public shell::Service {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,12 +29,21 @@ struct HttpResponse {
   Result<std::string> body;
 };
 
+// The longest successful body a request takes in. A body announced longer is refused before any
+// of it is read; one that turns out longer ends the transfer when the limit is passed. Either
+// way the response's body is a failure with `message`.
+struct BodyLimit {
+  std::uint64_t bytes = std::numeric_limits<std::uint64_t>::max();
+  std::string message;
+};
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // One GET request; fails (with the client's message) when no status arrived.
-  [[nodiscard]] virtual Result<HttpResponse> get(const std::string& url,
-                                                 const Headers& headers) = 0;
+  // One GET request; fails (with the client's message) when no status arrived. Bytes a server
+  // sends beyond the Content-Length it announced are not part of the body.
+  [[nodiscard]] virtual Result<HttpResponse> get(const std::string& url, const Headers& headers,
+                                                 const BodyLimit& limit) = 0;
 };
 
 using HttpClientFactory =

@@ -88,7 +88,8 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterContext& cont
     auto client = make_client(settings);
     if (!client) return fail(client.error().message);
 
-    auto response = (*client)->get(url->href(), headers);
+    auto response =
+        (*client)->get(url->href(), headers, {kLargestManifest, text::kManifestTooLarge});
     if (!response) {
       last_failure = response.error();
       continue;

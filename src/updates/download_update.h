@@ -9,7 +9,7 @@
 
 namespace pellucora::updates {
 
-// Fetches the whole package into memory.
+// Fetches the whole package into memory, refusing one longer than the context's largest package.
 [[nodiscard]] Result<std::string> download_update(const UpdaterContext& context,
                                                   const PendingUpdate& update,
                                                   const shell::HttpClientFactory& make_client);

@@ -58,6 +58,10 @@ inline constexpr const char* kInvalidPubDatePrefix = "invalid value for `pub_dat
 inline constexpr const char* kFallbackPlatformsNotFound =
     "None of the fallback platforms `{}` were found in the response `platforms` object";
 
+// Size limits
+inline constexpr const char* kManifestTooLarge = "the release manifest is larger than 1 MiB";
+inline constexpr const char* kPackageTooLarge = "the update package is larger than {} MiB";
+
 // Download
 inline constexpr const char* kDownloadStatus = "`Download request failed with status: {}`";
 inline constexpr const char* kUnknownStatus = "<unknown status code>";

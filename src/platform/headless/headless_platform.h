@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -115,6 +116,8 @@ class HeadlessPlatform final : public shell::Platform, public shell::Desktop {
                                 const shell::HandoffMessage& message) override;
   std::vector<std::string> launch_arguments() const override { return launch_arguments_; }
   Result<std::filesystem::path> executable_path() const override { return executable_path_; }
+  std::uint64_t physical_memory() const override { return physical_memory_; }
+  void set_physical_memory(std::uint64_t bytes) { physical_memory_ = bytes; }
 
   void set_launch_arguments(std::vector<std::string> arguments) {
     launch_arguments_ = std::move(arguments);
@@ -155,6 +158,7 @@ class HeadlessPlatform final : public shell::Platform, public shell::Desktop {
   std::string dialog_answer_ = "Ok";
   std::vector<std::string> launch_arguments_{"/opt/pellucora/pellucora-core"};
   std::filesystem::path executable_path_{"/opt/pellucora/pellucora-core"};
+  std::uint64_t physical_memory_ = std::uint64_t{8} << 30;
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
 };

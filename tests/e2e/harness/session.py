@@ -28,6 +28,10 @@ class Session:
         self.programs = []
         self.page = None
 
+    def on_close(self, closer):
+        """Runs `closer` when the session closes, before what was added earlier."""
+        self._closers.append(closer)
+
     def start_server(self, substitutions=None):
         server = FixtureServer(settings.FIXTURES, substitutions,
                                {LINK_SHIM_COPY_PATH: self.settings.link_shim}).start()

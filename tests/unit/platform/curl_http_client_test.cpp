@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "updates/test_support.h"
@@ -93,10 +95,14 @@ void clear_proxy_environment() {
 }
 
 Result<HttpResponse> get(const std::string& url, const HttpClientSettings& settings = {},
-                         const Headers& headers = {}) {
+                         const Headers& headers = {}, const shell::BodyLimit& limit = {}) {
   auto client = make_curl_http_client(settings);
   if (!client) return fail(client.error().message);
-  return (*client)->get(url, headers);
+  return (*client)->get(url, headers, limit);
+}
+
+Result<HttpResponse> get_limited(const std::string& url, std::uint64_t bytes) {
+  return get(url, {}, {}, {bytes, "too large"});
 }
 
 class CurlHttpClient : public testing::Test {
@@ -181,6 +187,51 @@ TEST_F(CurlHttpClient, BodyBeyondTheMemoryLeftIsAFailureNotACrash) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the cap";
   EXPECT_EXIT(download_with_capped_memory(url("/announce/" + std::to_string(512 << 20))),
               testing::ExitedWithCode(0), "");
+}
+
+struct LimitCase {
+  const char* name;
+  std::string path;
+  std::uint64_t limit;
+  std::optional<std::size_t> body_size;  // none: the limit's failure
+};
+
+class CurlHttpClientLimit : public CurlHttpClient,
+                            public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(CurlHttpClientLimit, BodyBeyondTheLimitIsTheLimitsFailure) {
+  auto response = get_limited(url(GetParam().path), GetParam().limit);
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status, 200);
+  if (GetParam().body_size) {
+    ASSERT_TRUE(response->body) << response->body.error().message;
+    EXPECT_EQ(response->body->size(), *GetParam().body_size);
+  } else {
+    ASSERT_FALSE(response->body);
+    EXPECT_EQ(response->body.error().message, "too large");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurlHttpClientLimit,
+    testing::Values(
+        LimitCase{"exactly_the_limit", "/bytes/300000", 300000, 300000},
+        LimitCase{"one_byte_more", "/bytes/300001", 300000, std::nullopt},
+        // Refused on the headers: read on, the 10 bytes sent would end as a cut body.
+        LimitCase{"announced_beyond", "/longer/2147483648/10", 1 << 20, std::nullopt},
+        LimitCase{"announced_beyond_then_sent", "/announce/2147483648", 1 << 20, std::nullopt},
+        LimitCase{"endless_without_length", "/endless", 1 << 20, std::nullopt},
+        // The announced length ends the body; what follows is not read into it.
+        LimitCase{"sent_beyond_the_announced_length", "/longer/10/100000", 1000, 10}),
+    updates::testing_support::CaseName());
+
+TEST_F(CurlHttpClient, LimitLeavesOtherStatusesAlone) {
+  auto response = get_limited(url("/status/404"), 1);
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->status, 404);
+  auto redirected = get_limited(url("/redirect/2"), 7);
+  ASSERT_TRUE(redirected) << redirected.error().message;
+  EXPECT_EQ(redirected->body.value_or(""), "arrived");
 }
 
 TEST_F(CurlHttpClient, FollowsRedirectsUpToTen) {

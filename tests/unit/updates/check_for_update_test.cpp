@@ -117,6 +117,25 @@ TEST_F(CheckForUpdate, FailureWhileReadingTheBodyEndsTheCheck) {
   EXPECT_EQ(http_.requests().size(), 1u);
 }
 
+TEST_F(CheckForUpdate, ManifestLargerThanOneMebibyteEndsTheCheck) {
+  http_.answer(FakeHttp::status(200, manifest("0.5.0") + std::string(1 << 20, ' ')));
+  http_.answer(FakeHttp::status(200, manifest("0.5.0")));
+  auto result = check();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "the release manifest is larger than 1 MiB");
+  ASSERT_EQ(http_.requests().size(), 1u);
+  EXPECT_EQ(http_.requests()[0].limit.bytes, 1u << 20);
+}
+
+TEST_F(CheckForUpdate, ManifestOfExactlyOneMebibyteIsRead) {
+  const std::string padded = manifest("0.5.0");
+  http_.answer(FakeHttp::status(200, padded + std::string((1 << 20) - padded.size(), ' ')));
+  auto result = check();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(*result);
+  EXPECT_EQ((*result)->version, "0.5.0");
+}
+
 TEST_F(CheckForUpdate, ClientThatCannotBeBuiltEndsTheCheck) {
   http_.refuse_clients("cannot load libpellucora-curl.so");
   auto result = check();

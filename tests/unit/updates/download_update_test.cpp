@@ -53,6 +53,22 @@ TEST(DownloadUpdate, TransportAndReceiveFailuresGiveTheClientsMessage) {
   EXPECT_EQ(download(pending(), http).error().message, "no client");
 }
 
+TEST(DownloadUpdate, PackageLongerThanTheContextsLimitIsRefused) {
+  UpdaterContext context = context_with_endpoints({"https://releases.example/latest.json"});
+  context.largest_package = std::uint64_t{64} << 20;
+  FakeHttp http;
+  http.answer(FakeHttp::status(200, std::string((64u << 20) + 1, 'x')));
+  auto refused = download_update(context, pending(), http.factory());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "the update package is larger than 64 MiB");
+  EXPECT_EQ(http.requests()[0].limit.bytes, 64u << 20);
+
+  http.answer(FakeHttp::status(200, std::string(64u << 20, 'x')));
+  auto taken = download_update(context, pending(), http.factory());
+  ASSERT_TRUE(taken) << taken.error().message;
+  EXPECT_EQ(taken->size(), 64u << 20);
+}
+
 struct StatusCase {
   const char* name;
   long status;

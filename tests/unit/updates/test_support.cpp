@@ -22,11 +22,16 @@ class FakeClient final : public HttpClient {
              HttpClientSettings settings)
       : answers_(answers), requests_(requests), settings_(std::move(settings)) {}
 
-  Result<HttpResponse> get(const std::string& url, const Headers& headers) override {
-    requests_.push_back({url, headers, settings_});
+  Result<HttpResponse> get(const std::string& url, const Headers& headers,
+                           const BodyLimit& limit) override {
+    requests_.push_back({url, headers, settings_, limit});
     if (answers_.empty()) return fail("fake: no answer scripted for " + url);
     Result<HttpResponse> next = std::move(answers_.front());
     answers_.erase(answers_.begin());
+    if (next && next->status >= 200 && next->status <= 299 && next->body &&
+        next->body->size() > limit.bytes) {
+      next->body = fail(limit.message);
+    }
     return next;
   }
 

@@ -15,6 +15,7 @@
 
 namespace pellucora::updates {
 
+using shell::BodyLimit;
 using shell::Headers;
 using shell::HttpClient;
 using shell::HttpClientFactory;
@@ -33,13 +34,16 @@ struct CaseName {
   }
 };
 
-// Answers requests from a script, one answer per request, and records what was asked.
+// Answers requests from a script, one answer per request, and records what was asked. A
+// scripted successful body longer than the request's limit fails with the limit's message, as
+// a real client ends such a transfer.
 class FakeHttp {
  public:
   struct Request {
     std::string url;
     Headers headers;
     HttpClientSettings settings;
+    BodyLimit limit;
   };
 
   static Result<HttpResponse> status(long code, std::string body = {}) {

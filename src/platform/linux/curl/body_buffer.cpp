@@ -22,10 +22,12 @@ void advise_huge_pages(std::string& buffer) {
 
 }  // namespace
 
-void append_to_body(std::string& body, std::string_view bytes, std::size_t expected_size) {
+void append_to_body(std::string& body, std::string_view bytes, std::size_t expected_size,
+                    std::size_t largest_size) {
   const std::size_t needed = body.size() + bytes.size();
   if (needed > body.capacity()) {
-    const std::size_t capacity = std::max({needed, 2 * body.capacity(), expected_size});
+    const std::size_t capacity = std::max(
+        needed, std::min(std::max(2 * body.capacity(), expected_size), largest_size));
     std::string grown;
     grown.reserve(capacity);
     if (capacity >= kHugePagesFrom) advise_huge_pages(grown);

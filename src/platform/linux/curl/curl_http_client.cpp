@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -41,9 +44,16 @@ struct Transfer {
   bool location_seen = false;
   bool body_skipped = false;
   bool out_of_memory = false;
+  bool too_large = false;  // the body was announced or received beyond the limit
+  std::size_t largest_size = std::numeric_limits<std::size_t>::max();
   std::size_t expected_size = 0;  // the announced length of the body we keep, 0 when unknown
   std::string body;
 };
+
+std::size_t as_size(std::uint64_t bytes) {
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(bytes, std::numeric_limits<std::size_t>::max()));
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
@@ -61,6 +71,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (!interim && !followed) {
       transfer->status = code;
       transfer->final_headers_done = true;
+      // A successful body announced beyond the limit is refused before any of it is read.
+      curl_off_t length = -1;
+      curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      if (is_success(code) && length > 0 &&
+          static_cast<std::uint64_t>(length) > transfer->largest_size) {
+        transfer->too_large = true;
+        return 0;
+      }
     }
   }
   return size * count;
@@ -84,8 +102,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       transfer->expected_size = static_cast<std::size_t>(length);
     }
   }
+  if (size * count > transfer->largest_size - transfer->body.size()) {
+    transfer->too_large = true;
+    return 0;
+  }
   try {
-    append_to_body(transfer->body, std::string_view(data, size * count), transfer->expected_size);
+    append_to_body(transfer->body, std::string_view(data, size * count), transfer->expected_size,
+                   transfer->largest_size);
   } catch (const std::bad_alloc&) {
     // Nothing may be thrown through libcurl; ending the transfer reports it instead.
     transfer->out_of_memory = true;
@@ -99,7 +122,8 @@ class CurlHttpClient final : public shell::HttpClient {
   CurlHttpClient(CurlHandle handle, shell::HttpClientSettings settings)
       : handle_(std::move(handle)), settings_(std::move(settings)) {}
 
-  Result<shell::HttpResponse> get(const std::string& url, const shell::Headers& headers) override {
+  Result<shell::HttpResponse> get(const std::string& url, const shell::Headers& headers,
+                                  const shell::BodyLimit& limit) override {
     CURL* curl = handle_.get();
     curl_easy_reset(curl);
 
@@ -114,6 +138,7 @@ class CurlHttpClient final : public shell::HttpClient {
 
     Transfer transfer;
     transfer.handle = curl;
+    transfer.largest_size = as_size(limit.bytes);
     char error_buffer[CURL_ERROR_SIZE] = {};
     if (auto set = configure(curl, url, header_list.get(), transfer, error_buffer);
         !set) {
@@ -127,6 +152,7 @@ class CurlHttpClient final : public shell::HttpClient {
       }
       return shell::HttpResponse{transfer.status, std::move(transfer.body)};
     }
+    if (transfer.too_large) return shell::HttpResponse{transfer.status, fail(limit.message)};
     if (transfer.out_of_memory) code = CURLE_OUT_OF_MEMORY;
     std::string message = transfer.out_of_memory || error_buffer[0] == '\0'
                               ? curl_easy_strerror(code)
