@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellucora {
 
@@ -12,5 +13,9 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 
 // Replaces every occurrence of `from` (not empty) in `text` by `to`, left to right.
 void replace_all(std::string& text, std::string_view from, std::string_view to);
+
+// The lines of `text`, separated by line feeds, a carriage return before a line feed dropped; a
+// final line feed ends the last line rather than starting another.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 }  // namespace pellucora

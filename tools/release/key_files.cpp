@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text.h"
 #include "messages.h"
 #include "updater_rules.h"
 
@@ -88,21 +89,6 @@ std::string key_file(std::string_view comment, std::string_view record) {
   return std::string(kCommentPrefix) + std::string(comment) + "\n" + encode_base64(record) + "\n";
 }
 
-// The lines of a key file: a final line feed ends the last line; a carriage return before a
-// line feed is dropped, as the updater reads its files.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::string public_key_file(const KeyPair& pair) {
@@ -147,7 +133,7 @@ Result<SecretKeyFile> SecretKeyFile::read(std::string_view text, std::string_vie
   auto refuse = [&](std::string_view reason) {
     return fail(text::fill(text::kNotASecretKey, {name, reason}));
   };
-  std::vector<std::string_view> lines = lines_of(text);
+  std::vector<std::string_view> lines = split_lines(text);
   if (lines.size() != 2) return refuse(text::kKeyLineCount);
   if (!lines[0].starts_with(kCommentPrefix)) return refuse(text::kKeyComment);
   auto record = decode_base64(lines[1], "secret key");

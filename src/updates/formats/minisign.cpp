@@ -17,21 +17,6 @@ constexpr std::size_t kKeyRecordSize = 42;
 constexpr std::size_t kSignatureRecordSize = 74;
 constexpr std::size_t kGlobalSignatureSize = 64;
 
-// Lines separated by line feeds, a carriage return before a line feed dropped; a final line
-// feed ends the last line rather than starting another.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 // The base64 of one record inside the file, which must decode to exactly `size` bytes.
 bool decode_record(std::string_view line, std::uint8_t* out, std::size_t size) {
   std::vector<unsigned char> buffer(line.size() / 4 * 3 + 3);
