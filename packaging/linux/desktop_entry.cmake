@@ -3,8 +3,8 @@
 #   or on its own (tests/package):
 #   cmake -DTEMPLATE=… -DOUTPUT=… -DAPP_ID=… -DPROGRAM=… -P desktop_entry.cmake
 
-# The Exec value for `program` followed by %u. Quoting follows the Desktop Entry Specification
-# (https://specifications.freedesktop.org/desktop-entry-spec/latest/exec-variables.html): an
+# The Exec value for `program` followed by %u. Quoting follows freedesktop.org's desktop-entry
+# rules (https://specifications.freedesktop.org/desktop-entry-spec/latest/exec-variables.html): an
 # argument holding a reserved character is double-quoted, with ", `, $ and \ escaped inside; a
 # literal % is written %%; then the value as a whole takes the string escapes \\, \t, \n, \r.
 function(pellucora_desktop_exec out program)

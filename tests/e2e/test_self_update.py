@@ -89,16 +89,21 @@ def manifest(version, url, signature):
             ).encode()
 
 
+def self_update_build():
+    """The self-update build's program, release port and signing key, from the environment the
+    suite sets; skips the cases when it is not configured."""
+    missing = [name for name in (BINARY_VARIABLE, PORT_VARIABLE, SECRET_KEY_VARIABLE)
+               if not os.environ.get(name)]
+    if missing:
+        raise unittest.SkipTest(f"the self-update build is not configured ({', '.join(missing)})")
+    return (Path(os.environ[BINARY_VARIABLE]), int(os.environ[PORT_VARIABLE]),
+            Path(os.environ[SECRET_KEY_VARIABLE]))
+
+
 class SelfUpdateTest(E2ECase):
     @classmethod
     def setUpClass(cls):
-        missing = [name for name in (BINARY_VARIABLE, PORT_VARIABLE, SECRET_KEY_VARIABLE)
-                   if not os.environ.get(name)]
-        if missing:
-            raise unittest.SkipTest(f"the self-update build is not configured ({', '.join(missing)})")
-        cls.binary = Path(os.environ[BINARY_VARIABLE])
-        cls.port = int(os.environ[PORT_VARIABLE])
-        cls.secret_key = Path(os.environ[SECRET_KEY_VARIABLE])
+        cls.binary, cls.port, cls.secret_key = self_update_build()
         cls.folder = tempfile.TemporaryDirectory(prefix="pellucora-e2e-update-")
         folder = Path(cls.folder.name)
         cls.certificates = UpdateCertificates(folder / "tls")

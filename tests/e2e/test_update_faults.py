@@ -22,9 +22,8 @@ from harness.fault_server import (FaultServer, announced, drip, endless, reset_m
 from harness.release_server import MANIFEST_PATH
 from harness.session import Session
 from harness.update_tls import UpdateCertificates
-from test_self_update import (BINARY_VARIABLE, FAILURE_PREFIX, NEWER_VERSION, PORT_VARIABLE,
-                              QUIET_PERIOD, SECRET_KEY_VARIABLE, manifest, signature_of,
-                              signed_comment, update_lines)
+from test_self_update import (FAILURE_PREFIX, NEWER_VERSION, QUIET_PERIOD, manifest,
+                              self_update_build, signature_of, signed_comment, update_lines)
 
 PACKAGE_PATH = "/packages/pellucora-core_0.5.0_amd64.deb"
 PACKAGE_SIZE = 2 << 20
@@ -68,16 +67,11 @@ class Outcome:
 class UpdateFaultTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        missing = [name for name in (BINARY_VARIABLE, PORT_VARIABLE, SECRET_KEY_VARIABLE)
-                   if not os.environ.get(name)]
-        if missing:
-            raise unittest.SkipTest(f"the self-update build is not configured ({', '.join(missing)})")
-        cls.binary = Path(os.environ[BINARY_VARIABLE])
-        cls.port = int(os.environ[PORT_VARIABLE])
+        cls.binary, cls.port, secret_key = self_update_build()
         cls.folder = tempfile.TemporaryDirectory(prefix="pellucora-e2e-faults-")
         cls.sessions = []
         try:
-            cls.outcomes = cls._run_all(Path(cls.folder.name), Path(os.environ[SECRET_KEY_VARIABLE]))
+            cls.outcomes = cls._run_all(Path(cls.folder.name), secret_key)
         finally:
             for session in cls.sessions:
                 session.close()
