@@ -234,7 +234,7 @@ class DeepLinkTest(unittest.TestCase):
         self.assertEqual(self.documents(), documents, "a fragment delivery loaded a document")
         self.assertEqual(self.rejected_lines(copy), [])
 
-    def test_later_launch_loads_no_display_engine_or_network_library(self):
+    def test_later_launch_loads_no_display_engine_network_or_unicode_library(self):
         self.start_on_landing()
         # The dynamic loader lists every file it maps, at start-up and by dlopen alike.
         trace = self.workdir / "loader-trace"
@@ -246,7 +246,7 @@ class DeepLinkTest(unittest.TestCase):
         loaded = {Path(path).name for path in re.findall(r"file=(\S+)", trace_file.read_text())}
         self.assertIn("libglib-2.0.so.0", loaded)
         gui_or_network = sorted(name for name in loaded if re.match(
-            r"lib(gtk|gdk|webkit|javascriptcore|soup|curl|zip|crypto|ssl|pellucora)", name))
+            r"lib(gtk|gdk|webkit|javascriptcore|soup|curl|zip|crypto|ssl|icu|pellucora)", name))
         self.assertEqual(gui_or_network, [])
 
     def test_later_launch_without_arguments_changes_nothing(self):

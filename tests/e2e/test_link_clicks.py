@@ -27,6 +27,10 @@ CLICKS = {
         "blank-upper-other", VIEW, Opened(f"{OTHER_ORIGIN}/landing.html?from=blank-upper-other")),
     "same_window_link_to_another_origin_is_opened_by_the_navigation_hook": Click(
         "same-window-other", VIEW, Opened(f"{OTHER_ORIGIN}/landing.html?from=same-window-other")),
+    # The engine hands over the host in its ASCII form, whose "xn--" label the origin check
+    # decodes with UTS #46.
+    "same_window_link_to_a_unicode_host_is_opened_by_the_navigation_hook": Click(
+        "same-window-unicode-host", VIEW, Opened("http://xn--bcher-kva.example/landing.html")),
     "blank_link_to_the_same_origin_is_taken_by_the_opener_script_and_nothing_opens": Click(
         "blank-same", OPENER_SCRIPT, Nothing()),
     "same_window_link_to_the_same_origin_navigates": Click(

@@ -34,7 +34,7 @@ PACKAGE_NAME = f"pellucora-core_{NEWER_VERSION}_amd64.deb"
 PACKAGE_PATH = f"/packages/{PACKAGE_NAME}"
 UNPACKAGED_PATH = f"/packages/pellucora-core-{NEWER_VERSION}-unpackaged.deb"
 MODULES = ("libpellucora-gtk.so", "libpellucora-curl.so", "libpellucora-zip.so",
-           "web-extensions/libpellucora-web-extension.so")
+           "libpellucora-idna.so", "web-extensions/libpellucora-web-extension.so")
 
 
 class ReleaseToolUpdateTest(E2ECase):

@@ -16,7 +16,7 @@ from harness.case import add_cases
 from package_tree import ExtractedPackage, checked, run
 
 MODULES = ("libpellucora-gtk.so", "libpellucora-curl.so", "libpellucora-zip.so",
-           "web-extensions/libpellucora-web-extension.so")
+           "libpellucora-idna.so", "web-extensions/libpellucora-web-extension.so")
 MODULE_FOLDER = "usr/lib/pellucora-core"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 SCHEME_TYPE = "x-scheme-handler/pellucora"

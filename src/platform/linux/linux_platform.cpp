@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <mutex>
 
 #include "platform/linux/local_content.h"
 #include "platform/linux/modules.h"
@@ -12,29 +11,6 @@
 
 namespace pellucora::platform::linux_os {
 namespace {
-
-// A module's entry point, looked up on first use (from any thread) and kept.
-template <class Entry>
-class ModuleEntry {
- public:
-  ModuleEntry(std::string_view module, const char* name) : module_(module), name_(name) {}
-
-  Result<Entry> get() {
-    std::call_once(loaded_, [this] {
-      auto executable = read_executable_path();
-      address_ = executable ? load_module_entry(*executable, module_, name_)
-                            : Result<void*>(std::unexpected(executable.error()));
-    });
-    if (!address_) return std::unexpected(address_.error());
-    return reinterpret_cast<Entry>(*address_);
-  }
-
- private:
-  std::string_view module_;
-  const char* name_;
-  std::once_flag loaded_;
-  Result<void*> address_ = fail("not loaded");
-};
 
 class LinuxPlatform final : public shell::Platform {
  public:
