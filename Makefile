@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`. Everything else is a helper.
-.PHONY: run test deps build package asan fuzz bench soak clean
+.PHONY: run test deps build package asan fuzz bench soak soak-asan clean
 
 JOBS ?= $(shell nproc)
 # Warnings are errors in CI; locally they are shown and the build goes on.
@@ -44,7 +44,20 @@ soak: build
 	@xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
 		dbus-run-session --config-file=tests/e2e/session-bus.conf -- \
 		python3 tests/soak/soak.py --binary build/default/pellucora-core \
-		--link-shim resources/link-shim.js
+		--link-shim resources/link-shim.js \
+		--close-window build/default/tests/e2e/e2e_close_window
+
+# The short soak on a sanitizer build of the program (compiled on the first run). Leak detection
+# stays off: GCC 12's LeakSanitizer crashes scanning the dynamic TLS of the engine's threads.
+soak-asan: build
+	@cmake --preset asan -B build/asan-soak -DPELLUCORA_PRODUCT=ON -DPELLUCORA_E2E=OFF \
+		-DPELLUCORA_WERROR=$(WERROR) >/dev/null
+	@cmake --build build/asan-soak -j $(JOBS) --target pellucora-core
+	@ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
+		dbus-run-session --config-file=tests/e2e/session-bus.conf -- \
+		python3 tests/soak/soak.py --binary build/asan-soak/pellucora-core \
+		--link-shim resources/link-shim.js \
+		--close-window build/default/tests/e2e/e2e_close_window --scale 0.05
 
 clean:
 	rm -rf build

@@ -9,7 +9,9 @@ from . import waiting
 
 DESK_URL_VARIABLE = "PELLUCORA_DESK_URL"
 # Passed through from the display session that xvfb-run / dbus-run-session made.
-_INHERITED = ("PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")
+# The sanitizers' settings pass through, for runs of a sanitizer build.
+_INHERITED = ("PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS",
+              "LSAN_OPTIONS", "UBSAN_OPTIONS")
 _UNSET = object()
 
 
