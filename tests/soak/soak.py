@@ -14,7 +14,7 @@ main round, at every tenth of its handoffs and at the end, with its anonymous, f
 shared parts. Checked: every call refused with the same message, every opening reached the
 handler, every navigation and every handoff reached the page, and the only line on standard
 error is the update check's, and closing the window ends the program with status 0 and
-nothing more on standard error (where a sanitizer build reports leaks). At full scale the resident memory may not grow by 5 % or more
+nothing more on standard error (where a sanitizer build reports what it finds). At full scale the resident memory may not grow by 5 % or more
 from the warmed-up figure.
 
 Run it inside an X display and a private D-Bus session, as the e2e suite does.
@@ -136,7 +136,7 @@ class Soak:
 
     def close(self, program, window):
         """Closes the window as a user would: the program ends with status 0 and nothing more
-        on standard error (a sanitizer build reports leaks there as it ends)."""
+        on standard error."""
         before = len(program.stderr_lines())
         x11.request_close(window)
         status = program.wait_for_exit()
