@@ -39,13 +39,15 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/bench build/bench
 
-# The full soak of the real program (tests/soak/soak.py): several minutes.
+# The soak (tests/soak/soak.py) under a virtual display and a private session bus; add --binary.
+SOAK = xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
+	dbus-run-session --config-file=tests/e2e/session-bus.conf -- \
+	python3 tests/soak/soak.py --link-shim resources/link-shim.js \
+	--close-window build/default/tests/e2e/e2e_close_window
+
+# The full soak of the real program: several minutes.
 soak: build
-	@xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
-		dbus-run-session --config-file=tests/e2e/session-bus.conf -- \
-		python3 tests/soak/soak.py --binary build/default/pellucora-core \
-		--link-shim resources/link-shim.js \
-		--close-window build/default/tests/e2e/e2e_close_window
+	@$(SOAK) --binary build/default/pellucora-core
 
 # The short soak on a sanitizer build of the program (compiled on the first run). Leak detection
 # stays off: GCC 12's LeakSanitizer crashes scanning the dynamic TLS of the engine's threads.
@@ -53,11 +55,7 @@ soak-asan: build
 	@cmake --preset asan -B build/asan-soak -DPELLUCORA_PRODUCT=ON -DPELLUCORA_E2E=OFF \
 		-DPELLUCORA_WERROR=$(WERROR) >/dev/null
 	@cmake --build build/asan-soak -j $(JOBS) --target pellucora-core
-	@ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
-		dbus-run-session --config-file=tests/e2e/session-bus.conf -- \
-		python3 tests/soak/soak.py --binary build/asan-soak/pellucora-core \
-		--link-shim resources/link-shim.js \
-		--close-window build/default/tests/e2e/e2e_close_window --scale 0.05
+	@ASAN_OPTIONS=detect_leaks=0 $(SOAK) --binary build/asan-soak/pellucora-core --scale 0.05
 
 clean:
 	rm -rf build

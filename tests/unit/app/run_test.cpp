@@ -9,22 +9,13 @@
 #include "base/allowed_origin.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/builder.h"
-#include "shell/http_client.h"
+#include "updates/test_support.h"
 
 namespace pellucora::app {
 namespace {
 
 using platform::headless::HeadlessPlatform;
-
-// The release endpoint answers "no update", so the check that starts with the program has nothing
-// to say, however far it gets before the process ends.
-class NoUpdateClient final : public shell::HttpClient {
- public:
-  Result<shell::HttpResponse> get(const std::string&, const shell::Headers&,
-                                  const shell::BodyLimit&) override {
-    return shell::HttpResponse{.status = 204, .body = std::string()};
-  }
-};
+using updates::testing_support::FakeHttp;
 
 // Start-up ends the process, so each case runs in a child (a death test).
 void run_headless_and_report(const char* desk_url) {
@@ -35,11 +26,12 @@ void run_headless_and_report(const char* desk_url) {
   }
   // Returns only when start-up stopped before the event loop, so before any
   // window; a started program ends the process with status 0 instead.
+  // The release endpoint answers "no update", so the check that starts with the program has
+  // nothing to say, however far it gets before the process ends.
+  FakeHttp http;
+  http.answer(FakeHttp::status(204));
   auto platform = std::make_unique<HeadlessPlatform>();
-  platform->serve_http_with([](const shell::HttpClientSettings&)
-                                -> Result<std::unique_ptr<shell::HttpClient>> {
-    return std::unique_ptr<shell::HttpClient>(std::make_unique<NoUpdateClient>());
-  });
+  platform->serve_http_with(http.factory());
   std::exit(run(std::move(platform)));
 }
 
