@@ -1,5 +1,5 @@
 # The two commands: `make run` and `make test`. Everything else is a helper.
-.PHONY: run test deps build package asan fuzz bench soak soak-asan clean
+.PHONY: run test deps build package asan fuzz windows bench soak soak-asan clean
 
 JOBS ?= $(shell nproc)
 # Warnings are errors in CI; locally they are shown and the build goes on.
@@ -22,7 +22,7 @@ package: build
 
 test: build
 	@ctest --preset default -j $(JOBS) --no-tests=error
-	@$(MAKE) --no-print-directory asan fuzz
+	@$(MAKE) --no-print-directory asan fuzz windows
 
 asan: deps
 	@cmake --preset asan -DPELLUCORA_WERROR=$(WERROR) >/dev/null
@@ -33,6 +33,15 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@scripts/fuzz-smoke build/fuzz $(FUZZ_SECONDS)
+
+# The Windows program and its unit suites: cross-built with mingw-w64 against libraries built
+# from Debian's source packages (cached outside the clone), tested through Wine.
+windows: deps
+	@deps_file=$$(scripts/windows-deps) && \
+	  cmake --preset windows -DPELLUCORA_WERROR=$(WERROR) \
+	    -DPELLUCORA_WINDOWS_DEPS_FILE="$$(printf '%s\n' "$$deps_file" | tail -n 1)" >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@scripts/wine-tests build/windows
 
 bench: deps
 	@cmake --preset bench >/dev/null

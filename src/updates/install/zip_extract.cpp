@@ -30,6 +30,8 @@ Result<std::filesystem::path> archive_entry_path(std::string_view name) {
       if (segments.empty()) return fail(unsafe(name));
       segments.pop_back();
     } else if (!segment.empty() && segment != ".") {
+      // A name the system reads as a drive ("c:d" on Windows) would leave the folder.
+      if (std::filesystem::path(segment).has_root_name()) return fail(unsafe(name));
       segments.push_back(segment);
     }
     if (slash == std::string_view::npos) break;

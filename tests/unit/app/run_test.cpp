@@ -9,6 +9,7 @@
 #include "base/allowed_origin.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/builder.h"
+#include "support/environment.h"
 #include "updates/test_support.h"
 
 namespace pellucora::app {
@@ -20,9 +21,9 @@ using updates::testing_support::FakeHttp;
 // Start-up ends the process, so each case runs in a child (a death test).
 void run_headless_and_report(const char* desk_url) {
   if (desk_url) {
-    setenv("PELLUCORA_DESK_URL", desk_url, 1);
+    testing_support::set_environment_variable("PELLUCORA_DESK_URL", desk_url);
   } else {
-    unsetenv("PELLUCORA_DESK_URL");
+    testing_support::unset_environment_variable("PELLUCORA_DESK_URL");
   }
   // Returns only when start-up stopped before the event loop, so before any
   // window; a started program ends the process with status 0 instead.
@@ -36,7 +37,12 @@ void run_headless_and_report(const char* desk_url) {
 }
 
 TEST(Run, AnUnusableStartUrlStopsWithTheLineAndNoWindow) {
+#ifdef _WIN32
+  // The C library cannot give a variable an empty value: setting "" removes it.
+  for (const char* value : {"about:blank", "/desktop"}) {
+#else
   for (const char* value : {"", "about:blank", "/desktop"}) {
+#endif
     EXPECT_EXIT(run_headless_and_report(value), ::testing::ExitedWithCode(1),
                 "^PELLUCORA_DESK_URL must be a valid URL\n$")
         << value;

@@ -1,24 +1,43 @@
 #include "app/settings_thread.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace pellucora::app {
 namespace {
 
+// The stack the calling thread was given.
+std::size_t stack_size_of_this_thread() {
+#ifdef _WIN32
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return high - low;
+#else
+  std::size_t size = 0;
+  pthread_attr_t attributes;
+  pthread_getattr_np(pthread_self(), &attributes);
+  pthread_attr_getstacksize(&attributes, &size);
+  pthread_attr_destroy(&attributes);
+  return size;
+#endif
+}
+
 TEST(SettingsThread, MaterialisesOnAThreadWithAnEightMebibyteStack) {
   std::size_t stack_size = 0;
   bool on_other_thread = false;
-  pthread_t caller = pthread_self();
+  const std::thread::id caller = std::this_thread::get_id();
   auto result = materialise_on_settings_thread([&] {
-    pthread_attr_t attributes;
-    pthread_getattr_np(pthread_self(), &attributes);
-    pthread_attr_getstacksize(&attributes, &stack_size);
-    pthread_attr_destroy(&attributes);
-    on_other_thread = !pthread_equal(caller, pthread_self());
+    stack_size = stack_size_of_this_thread();
+    on_other_thread = caller != std::this_thread::get_id();
     shell::Config config;
     config.identity.version = "0.4.0";
     return config;

@@ -112,20 +112,22 @@ TEST_F(CommandBridge, PathHelpers) {
   auto call = [&](const char* command, nlohmann::json args) {
     return answer_of(window, {{"cmd", std::string("plugin:path|") + command}, {"args", args}});
   };
-  EXPECT_EQ(call("join", {{"paths", {"/a", "b/../c", "d.txt"}}}), "/a/c/d.txt");
+  // Paths come back in the system's own spelling.
+  auto native = [](const char* path) { return std::filesystem::path(path).make_preferred().string(); };
+  EXPECT_EQ(call("join", {{"paths", {"/a", "b/../c", "d.txt"}}}), native("/a/c/d.txt"));
   EXPECT_EQ(call("basename", {{"path", "/a/b/file.tar.gz/"}}), "file.tar.gz");
   EXPECT_EQ(call("basename", {{"path", "/a/b/file.txt"}, {"ext", ".txt"}}), "file");
   EXPECT_EQ(call("dirname", {{"path", "/a/b/c"}}), "/a/b");
   EXPECT_EQ(call("dirname", {{"path", "file"}}), ".");
   EXPECT_EQ(call("extname", {{"path", "/a/file.txt"}}), "txt");
   EXPECT_EQ(call("extname", {{"path", "/a/file"}}), "error: the path has no extension");
-  EXPECT_EQ(call("normalize", {{"path", "/a/./b/../c"}}), "/a/c");
+  EXPECT_EQ(call("normalize", {{"path", "/a/./b/../c"}}), native("/a/c"));
   EXPECT_EQ(call("join", {{"paths", "x"}}), "error: invalid type for `paths`: a string, expected an array of strings");
   EXPECT_EQ(call("resolve_directory", {{"directory", "Nowhere"}}),
             "error: unknown base directory `Nowhere`");
   auto app_data = call("resolve_directory", {{"directory", "AppData"}, {"path", "x"}});
   ASSERT_TRUE(app_data.is_string());
-  EXPECT_TRUE(app_data.get<std::string>().ends_with("/com.example.app/x"));
+  EXPECT_TRUE(app_data.get<std::string>().ends_with(native("/com.example.app/x")));
 }
 
 TEST_F(CommandBridge, PageEventsReachTheListeningPage) {

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -10,7 +9,7 @@
 #include <regex>
 
 #include "test_support.h"
-#include "platform/linux/zip/libzip_archive.h"
+#include "platform/zip/libzip_archive.h"
 #include "updates/install/zip_extract.h"
 
 namespace pellucora::updates {
@@ -18,6 +17,7 @@ namespace {
 
 using testing_support::read_file;
 using testing_support::ScopedVariable;
+using testing_support::expect_only_owner_may_enter;
 using testing_support::ScratchFolder;
 
 // A ZIP archive built with libzip; a name ending in "/" is a directory entry.
@@ -47,7 +47,7 @@ const std::string kExe = "MZ nsis installer";
 class InstallUpdate : public testing::Test {
  protected:
   InstallUpdate()
-      : temporary_directory_("TMPDIR", temp_.path().string()),
+      : temporary_directory_(testing_support::kTemporaryFolderVariable, temp_.path().string()),
         system_root_("SYSTEMROOT", "C:\\Windows") {
     context_.product_name = "Pellucora Core";
     context_.launch_args = {"/opt/pellucora/pellucora-core", "pellucora://auth?u=1"};
@@ -60,7 +60,7 @@ class InstallUpdate : public testing::Test {
       if (launch_failure_) return fail(*launch_failure_);
       return {};
     };
-    environment_.open_zip = platform::linux_os::open_libzip_archive;
+    environment_.open_zip = platform::open_libzip_archive;
     environment_.exit_process = [this](int code) {
       events_.push_back("exit " + std::to_string(code));
     };
@@ -117,9 +117,7 @@ TEST_F(InstallUpdate, DebianPackageIsWrittenAndOpened) {
   environment_.debian_packages = true;
   ASSERT_TRUE(install(kDeb));
   const auto folder = update_folder();
-  struct stat info {};
-  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  expect_only_owner_may_enter(folder);
   ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0].kind, PackageKind::deb);
   EXPECT_EQ(launches_[0].installer, folder / "Pellucora Core-0.5.0-installer.deb");
@@ -301,18 +299,29 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryPathCase{"dot_segments_dropped", "./a/./b", "a/b"},
                     EntryPathCase{"empty_segments_dropped", "a//b", "a/b"},
                     EntryPathCase{"dots_inside_names", "a..b/..c", "a..b/..c"},
-                    EntryPathCase{"colon_later", "a/c:d", "a/c:d"},
                     EntryPathCase{"parent_inside_the_folder", "a/../setup.exe", "setup.exe"},
                     EntryPathCase{"parent_back_to_the_top", "a/b/../../c", "c"}),
     testing_support::CaseName());
 
 TEST(ArchiveEntryPathRefused, EmptyName) { EXPECT_FALSE(archive_entry_path("")); }
 
+TEST(ArchiveEntryPath, AColonLaterInTheName) {
+#ifdef _WIN32
+  // "c:d" names a drive there: appended to the folder, it would replace it.
+  EXPECT_FALSE(archive_entry_path("a/c:d"));
+  EXPECT_FALSE(archive_entry_path("a/b/Z:evil.exe"));
+#else
+  auto path = archive_entry_path("a/c:d");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->generic_string(), "a/c:d");
+#endif
+}
+
 TEST(ExtractZip, WritesNestedEntriesAndSkipsDotSegments) {
   ScratchFolder folder;
   auto extracted =
       extract_zip(make_zip({{"./top.exe", "1"}, {"d/", ""}, {"d/e/f.txt", "2"}}), folder.path(),
-                  platform::linux_os::open_libzip_archive);
+                  platform::open_libzip_archive);
   ASSERT_TRUE(extracted) << extracted.error().message;
   EXPECT_EQ(read_file(folder.path() / "top.exe"), "1");
   EXPECT_EQ(read_file(folder.path() / "d/e/f.txt"), "2");

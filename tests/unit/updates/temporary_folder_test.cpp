@@ -1,8 +1,6 @@
 #include "updates/install/temporary_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <regex>
 #include <set>
 
@@ -11,6 +9,7 @@
 namespace pellucora::updates {
 namespace {
 
+using testing_support::expect_only_owner_may_enter;
 using testing_support::ScratchFolder;
 
 TEST(TemporaryFolder, PrivateUniqueAndRemovedUnlessKept) {
@@ -22,9 +21,7 @@ TEST(TemporaryFolder, PrivateUniqueAndRemovedUnlessKept) {
     std::string name = folder->path().filename().string();
     EXPECT_TRUE(std::regex_match(name, std::regex("P Core-1\\.0\\.0-updater-[A-Za-z0-9]{6}")))
         << name;
-    struct stat info {};
-    ASSERT_EQ(::stat(folder->path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    expect_only_owner_may_enter(folder->path());
     names.insert(name);
     folder->keep();
   }
@@ -51,7 +48,9 @@ TEST(TemporaryFolder, RemovalDoesNotFollowALinkPutInItsPlace) {
     auto folder = TemporaryFolder::create(parent.path(), "x-");
     ASSERT_TRUE(folder);
     std::filesystem::remove(folder->path());
-    std::filesystem::create_directory_symlink(elsewhere.path(), folder->path());
+    std::error_code error;
+    std::filesystem::create_directory_symlink(elsewhere.path(), folder->path(), error);
+    if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
   }
   EXPECT_TRUE(std::filesystem::exists(elsewhere.path() / "keep"));
 }
@@ -59,7 +58,11 @@ TEST(TemporaryFolder, RemovalDoesNotFollowALinkPutInItsPlace) {
 TEST(TemporaryFolder, MissingParentGivesTheSystemMessage) {
   auto folder = TemporaryFolder::create("/nonexistent-pellucora-parent", "x-");
   ASSERT_FALSE(folder);
+#ifdef _WIN32
+  EXPECT_TRUE(folder.error().message.ends_with(" (os error 3)")) << folder.error().message;
+#else
   EXPECT_EQ(folder.error().message, "No such file or directory (os error 2)");
+#endif
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 #include "test_support.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
+#include "base/build_settings.h"
 #include "shell/builder.h"
+#include "support/environment.h"
 #include "updates/formats/minisign.h"
 
 namespace pellucora::updates::testing_support {
@@ -51,9 +56,26 @@ HttpClientFactory FakeHttp::factory() {
 }
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pellucora-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = std::filesystem::temp_directory_path() /
+                     ("pellucora-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no scratch folder could be made");
+}
+
+void expect_only_owner_may_enter(const std::filesystem::path& folder) {
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+#ifndef _WIN32
+  // On Windows a folder under the user's profile takes the profile's access list, which keeps
+  // other users out; there is no mode to read.
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+#endif
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -70,6 +92,28 @@ std::vector<std::string> ScratchFolder::entries() const {
   return names;
 }
 
+std::optional<std::filesystem::path> installed_minisign() {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  std::filesystem::path program = "/usr/bin/minisign";
+  if (!std::filesystem::exists(program)) return std::nullopt;
+  return program;
+#endif
+}
+
+std::string build_platform_key() {
+  return std::string(build::update_target) + "-" + build::update_arch;
+}
+
+#ifdef _WIN32
+// The programs these tests start (minisign, openssl) are Linux tools; the cases that need them
+// skip on Windows before they get here.
+int run_program(const std::vector<std::string>&, std::string* output) {
+  if (output != nullptr) *output = "no programs are started from the Windows tests";
+  return -1;
+}
+#else
 int run_program(const std::vector<std::string>& argv, std::string* output) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return -1;
@@ -99,6 +143,7 @@ int run_program(const std::vector<std::string>& argv, std::string* output) {
   if (output != nullptr) *output = std::move(collected);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 std::string base64(std::string_view bytes) { return encode_base64(bytes); }
 
@@ -132,14 +177,14 @@ UpdaterContext context_with_endpoints(const std::vector<std::string>& endpoints)
 
 ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
-  ::setenv(name, value.c_str(), 1);
+  pellucora::testing_support::set_environment_variable(name, value);
 }
 
 ScopedVariable::~ScopedVariable() {
   if (old_) {
-    ::setenv(name_, old_->c_str(), 1);
+    pellucora::testing_support::set_environment_variable(name_, *old_);
   } else {
-    ::unsetenv(name_);
+    pellucora::testing_support::unset_environment_variable(name_);
   }
 }
 

@@ -82,6 +82,22 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Expects `folder` to be a folder that only its owner may enter.
+void expect_only_owner_may_enter(const std::filesystem::path& folder);
+
+// The variable the system's temporary folder is taken from.
+#ifdef _WIN32
+inline constexpr const char* kTemporaryFolderVariable = "TMP";
+#else
+inline constexpr const char* kTemporaryFolderVariable = "TMPDIR";
+#endif
+
+// The minisign program, when it is installed (the Windows tests start no programs).
+std::optional<std::filesystem::path> installed_minisign();
+
+// This build's key in a release manifest's platforms, such as "linux-x86_64".
+std::string build_platform_key();
+
 // Runs a program with these exact arguments, standard input from /dev/null; returns the exit
 // status (-1 when it could not be run).
 int run_program(const std::vector<std::string>& argv, std::string* output = nullptr);

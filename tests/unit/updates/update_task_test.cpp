@@ -22,7 +22,7 @@ const std::string kDeb =
 
 class UpdateTask : public testing::Test {
  protected:
-  UpdateTask() : temporary_directory_("TMPDIR", temp_.path().string()) {
+  UpdateTask() : temporary_directory_(testing_support::kTemporaryFolderVariable, temp_.path().string()) {
     settings_.endpoints.push_back(
         url::parse("https://releases.example/desktop/latest.json").value());
     settings_.pubkey = "unused";
@@ -45,14 +45,15 @@ class UpdateTask : public testing::Test {
 
   // Signs `package` with a fresh key made by minisign; sets the key in the settings.
   std::optional<std::string> sign(const std::string& package) {
-    if (!std::filesystem::exists("/usr/bin/minisign")) return std::nullopt;
+    auto minisign = testing_support::installed_minisign();
+    if (!minisign) return std::nullopt;
     const auto pub = keys_.path() / "k.pub";
     const auto sec = keys_.path() / "k.key";
     const auto file = keys_.path() / "p.deb";
     write_file(file, package);
-    EXPECT_EQ(run_program({"minisign", "-G", "-W", "-f", "-p", pub.string(), "-s", sec.string()}),
+    EXPECT_EQ(run_program({minisign->string(), "-G", "-W", "-f", "-p", pub.string(), "-s", sec.string()}),
               0);
-    EXPECT_EQ(run_program({"minisign", "-S", "-s", sec.string(), "-m", file.string(), "-t",
+    EXPECT_EQ(run_program({minisign->string(), "-S", "-s", sec.string(), "-m", file.string(), "-t",
                            "version:0.5.0"}),
               0);
     settings_.pubkey = base64(read_file(pub));
@@ -61,7 +62,7 @@ class UpdateTask : public testing::Test {
 
   static std::string manifest(const std::string& version, const std::string& signature = "c2ln") {
     return R"({"version": ")" + version +
-           R"(", "platforms": {"linux-x86_64": {"url": "https://dl.example/p.deb", "signature": ")" +
+           R"(", "platforms": {")" + testing_support::build_platform_key() + R"(": {"url": "https://dl.example/p.deb", "signature": ")" +
            signature + R"("}}})";
   }
 

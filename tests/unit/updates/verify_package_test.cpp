@@ -98,7 +98,7 @@ std::string edit_record(const std::string& line, Edit edit) {
 class VerifyPackage : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!std::filesystem::exists(kMinisign)) return;
+    if (!testing_support::installed_minisign()) return;
     folder_ = std::make_unique<ScratchFolder>();
     minisign_ = std::make_unique<Minisign>(folder_->path());
     key_ = minisign_->make_key("release");

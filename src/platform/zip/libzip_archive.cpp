@@ -1,4 +1,4 @@
-#include "platform/linux/zip/libzip_archive.h"
+#include "platform/zip/libzip_archive.h"
 
 #include <zip.h>
 
@@ -8,7 +8,7 @@
 #include "base/handle.h"
 #include "shell/system.h"
 
-namespace pellucora::platform::linux_os {
+namespace pellucora::platform {
 namespace {
 
 using Archive = Handle<zip_t*, zip_discard>;
@@ -75,4 +75,4 @@ Result<std::unique_ptr<shell::ZipArchive>> open_libzip_archive(std::string_view 
   return std::unique_ptr<shell::ZipArchive>(std::make_unique<LibzipArchive>(Archive(archive)));
 }
 
-}  // namespace pellucora::platform::linux_os
+}  // namespace pellucora::platform

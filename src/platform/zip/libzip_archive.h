@@ -6,9 +6,9 @@
 #include "base/result.h"
 #include "shell/zip_archive.h"
 
-namespace pellucora::platform::linux_os {
+namespace pellucora::platform {
 
 // A ZIP archive in memory read with libzip.
 [[nodiscard]] Result<std::unique_ptr<shell::ZipArchive>> open_libzip_archive(std::string_view bytes);
 
-}  // namespace pellucora::platform::linux_os
+}  // namespace pellucora::platform

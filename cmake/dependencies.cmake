@@ -1,0 +1,42 @@
+# The libraries the portable layers and their tests link, as pellucora_dep:: targets: from
+# Debian's -dev packages in a native build, from the static libraries scripts/windows-deps
+# builds out of Debian's source packages in the Windows cross-build.
+function(pellucora_dependency name)
+  add_library(pellucora_dep_${name} INTERFACE)
+  target_link_libraries(pellucora_dep_${name} INTERFACE ${ARGN})
+  add_library(pellucora_dep::${name} ALIAS pellucora_dep_${name})
+endfunction()
+
+find_package(Threads REQUIRED)
+
+if(WIN32)
+  if(NOT TARGET windows_deps::sodium)
+    message(FATAL_ERROR "the Windows build needs -DPELLUCORA_WINDOWS_DEPS_FILE=<the file "
+                        "scripts/windows-deps prints>")
+  endif()
+  pellucora_dependency(json windows_deps::nlohmann_json)
+  pellucora_dependency(sodium windows_deps::sodium)
+  pellucora_dependency(brotlidec windows_deps::brotlidec)
+  pellucora_dependency(icu windows_deps::icuuc)
+  pellucora_dependency(zip windows_deps::zip)
+  pellucora_dependency(gtest_main windows_deps::gtest_main)
+  pellucora_dependency(gmock windows_deps::gmock)
+  return()
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc)
+pkg_check_modules(PELLUCORA_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(PELLUCORA_BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+pkg_check_modules(PELLUCORA_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pellucora_dependency(json nlohmann_json::nlohmann_json)
+pellucora_dependency(sodium PkgConfig::PELLUCORA_SODIUM)
+pellucora_dependency(brotlidec PkgConfig::PELLUCORA_BROTLIDEC)
+pellucora_dependency(icu ICU::uc)
+pellucora_dependency(zip PkgConfig::PELLUCORA_LIBZIP)
+if(NOT PELLUCORA_FUZZ)
+  find_package(GTest REQUIRED)
+  pellucora_dependency(gtest_main GTest::gtest_main)
+  pellucora_dependency(gmock GTest::gmock)
+endif()
