@@ -16,6 +16,9 @@ namespace pellucora::shell {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// 200 to 299: the statuses whose body is used.
+constexpr bool is_success(long status) { return status >= 200 && status <= 299; }
+
 struct HttpClientSettings {
   std::string user_agent;
   bool accept_invalid_certs = false;

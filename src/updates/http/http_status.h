@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "shell/http_client.h"
+
 namespace pellucora::updates {
 
-// 200 to 299.
-constexpr bool is_success(long status) { return status >= 200 && status <= 299; }
+using shell::is_success;
 
 // The reason phrase registered for `status` (IANA HTTP Status Code Registry, RFC 9110 names).
 std::optional<std::string_view> reason_phrase(long status);

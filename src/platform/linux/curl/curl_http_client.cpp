@@ -33,8 +33,7 @@ Result<void> init_curl_once() {
   return {};
 }
 
-// Only a successful answer's body is used.
-bool is_success(long status) { return status >= 200 && status <= 299; }
+using shell::is_success;
 
 // What one transfer has seen so far.
 struct Transfer {
