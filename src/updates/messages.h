@@ -96,13 +96,6 @@ inline constexpr const char* kBinaryNotFound =
 inline constexpr const char* kCannotStartHere = "the {} cannot be started on this platform";
 inline constexpr const char* kUnsafeArchiveEntry =
     "the archive entry `{}` would be extracted outside the update folder";
-inline constexpr const char* kShellOutOfResources = "the system is out of memory or resources";
-inline constexpr const char* kShellSharingViolation = "a sharing violation occurred";
-inline constexpr const char* kShellNoAssociation =
-    "no application is associated with the installer";
-inline constexpr const char* kShellDdeFailed = "the DDE transaction failed";
-inline constexpr const char* kShellDllNotFound = "the specified DLL was not found";
-inline constexpr const char* kShellFailedWithCode = "ShellExecuteW failed with code {}";
 
 // Task
 inline constexpr const char* kTaskFailedPrefix = "update check failed: ";

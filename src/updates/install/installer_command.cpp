@@ -1,7 +1,6 @@
 #include "updates/install/installer_command.h"
 
 #include "base/text.h"
-#include "updates/messages.h"
 
 namespace pellucora::updates {
 namespace {
@@ -37,24 +36,6 @@ std::optional<std::string_view> nsis_mode_argument(InstallMode mode) {
       return "/P";
   }
   return std::nullopt;
-}
-
-// Windows' English texts for the error numbers ShellExecuteW can return.
-std::string default_system_message(long code) {
-  switch (code) {
-    case 2:
-      return "The system cannot find the file specified. (os error 2)";
-    case 3:
-      return "The system cannot find the path specified. (os error 3)";
-    case 5:
-      return "Access is denied. (os error 5)";
-    case 8:
-      return "Not enough memory resources are available to process this command. (os error 8)";
-    case 11:
-      return "An attempt was made to load a program with an incorrect format. (os error 11)";
-    default:
-      return "os error " + std::to_string(code);
-  }
 }
 
 }  // namespace
@@ -122,33 +103,6 @@ InstallerCommand nsis_command(const InstallerCommandInputs& inputs) {
   }
   parameters.insert(parameters.end(), inputs.installer_args.begin(), inputs.installer_args.end());
   return InstallerCommand{inputs.installer_path, join(parameters)};
-}
-
-std::string shell_execute_failure_message(long code,
-                                          const std::function<std::string(long)>& system_message) {
-  switch (code) {
-    case 0:
-      return text::kShellOutOfResources;
-    case 2:
-    case 3:
-    case 5:
-    case 8:
-    case 11:
-      return system_message ? system_message(code) : default_system_message(code);
-    case 26:
-      return text::kShellSharingViolation;
-    case 27:
-    case 31:
-      return text::kShellNoAssociation;
-    case 28:
-    case 29:
-    case 30:
-      return text::kShellDdeFailed;
-    case 32:
-      return text::kShellDllNotFound;
-    default:
-      return fill(text::kShellFailedWithCode, {std::to_string(code)});
-  }
 }
 
 }  // namespace pellucora::updates

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +34,5 @@ InstallerCommand msi_command(const InstallerCommandInputs& inputs,
                              const std::optional<std::string>& system_root);
 // <installer> <mode args> /UPDATE /R /ARGS <launch args> <installer args>
 InstallerCommand nsis_command(const InstallerCommandInputs& inputs);
-
-// The failure message for a ShellExecuteW result of 32 or less. `system_message` gives the
-// operating system's text for an error number (2, 3, 5, 8 and 11).
-std::string shell_execute_failure_message(
-    long code, const std::function<std::string(long)>& system_message = {});
 
 }  // namespace pellucora::updates

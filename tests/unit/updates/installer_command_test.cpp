@@ -116,47 +116,5 @@ TEST(NsisCommand, NoLaunchArgumentsAtAll) {
   EXPECT_EQ(nsis_command(inputs(InstallMode::passive, {})).parameters, "/P /UPDATE /R /ARGS");
 }
 
-struct ShellCase {
-  const char* name;
-  long code;
-  std::string_view message;
-};
-
-class ShellExecuteFailure : public testing::TestWithParam<ShellCase> {};
-
-TEST_P(ShellExecuteFailure, MapsTheResult) {
-  EXPECT_EQ(shell_execute_failure_message(GetParam().code), GetParam().message);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShellExecuteFailure,
-    testing::Values(
-        ShellCase{"out_of_resources", 0, "the system is out of memory or resources"},
-        ShellCase{"file_not_found", 2, "The system cannot find the file specified. (os error 2)"},
-        ShellCase{"path_not_found", 3, "The system cannot find the path specified. (os error 3)"},
-        ShellCase{"access_denied", 5, "Access is denied. (os error 5)"},
-        ShellCase{
-            "not_enough_memory", 8,
-            "Not enough memory resources are available to process this command. (os error 8)"},
-        ShellCase{"bad_format", 11,
-                  "An attempt was made to load a program with an incorrect format. (os error 11)"},
-        ShellCase{"sharing_violation", 26, "a sharing violation occurred"},
-        ShellCase{"association_incomplete", 27, "no application is associated with the installer"},
-        ShellCase{"no_association", 31, "no application is associated with the installer"},
-        ShellCase{"dde_timeout", 28, "the DDE transaction failed"},
-        ShellCase{"dde_fail", 29, "the DDE transaction failed"},
-        ShellCase{"dde_busy", 30, "the DDE transaction failed"},
-        ShellCase{"dll_not_found", 32, "the specified DLL was not found"},
-        ShellCase{"other_small", 1, "ShellExecuteW failed with code 1"},
-        ShellCase{"other_twelve", 12, "ShellExecuteW failed with code 12"},
-        ShellCase{"negative", -1, "ShellExecuteW failed with code -1"}),
-    testing_support::CaseName());
-
-TEST(ShellExecuteFailure, SystemTextComesFromThePlatformWhenGiven) {
-  auto system_message = [](long code) { return "text for " + std::to_string(code); };
-  EXPECT_EQ(shell_execute_failure_message(5, system_message), "text for 5");
-  EXPECT_EQ(shell_execute_failure_message(26, system_message), "a sharing violation occurred");
-}
-
 }  // namespace
 }  // namespace pellucora::updates
