@@ -1,0 +1,75 @@
+#include "shell/platform.h"
+
+#include <windows.h>
+
+#include "platform/windows/process_info.h"
+#include "platform/windows/single_instance.h"
+#include "platform/windows/win32_desktop.h"
+#include "platform/windows/winhttp/winhttp_client.h"
+#include "platform/zip/libzip_archive.h"
+
+namespace pellucora::platform::windows {
+namespace {
+
+// Built-in content is served to the engine on an http origin under localhost.
+constexpr const char* kLocalContentScheme = "http";
+constexpr const char* kLocalContentHost = "pellucora.localhost";
+
+class WindowsPlatform final : public shell::Platform {
+ public:
+  std::vector<std::string> launch_arguments() const override { return read_launch_arguments(); }
+
+  Result<std::filesystem::path> executable_path() const override {
+    return read_executable_path();
+  }
+
+  std::uint64_t physical_memory() const override {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullTotalPhys;
+  }
+
+  std::unique_ptr<shell::InstanceClaim> claim_single_instance(
+      const std::string& app_id,
+      std::function<void(const shell::HandoffMessage&)> receiver) override {
+    return windows::claim_single_instance(app_id, std::move(receiver));
+  }
+
+  void send_to_running_instance(const std::string& app_id,
+                                const shell::HandoffMessage& message) override {
+    windows::send_to_running_instance(app_id, message);
+  }
+
+  shell::LocalContentOrigin local_content_origin() const override {
+    return {kLocalContentScheme, kLocalContentHost, {}};
+  }
+
+  Result<std::unique_ptr<shell::HttpClient>> make_http_client(
+      const shell::HttpClientSettings& settings) override {
+    return make_winhttp_client(settings);
+  }
+
+  Result<std::unique_ptr<shell::ZipArchive>> open_zip(std::string_view bytes) override {
+    return open_libzip_archive(bytes);
+  }
+
+  Result<shell::Desktop*> open_desktop(const shell::Config& config) override {
+    if (!desktop_) desktop_ = make_win32_desktop(config);
+    return desktop_.get();
+  }
+
+ private:
+  std::unique_ptr<shell::Desktop> desktop_;
+};
+
+}  // namespace
+}  // namespace pellucora::platform::windows
+
+namespace pellucora::shell {
+
+std::unique_ptr<Platform> make_native_platform() {
+  return std::make_unique<platform::windows::WindowsPlatform>();
+}
+
+}  // namespace pellucora::shell
