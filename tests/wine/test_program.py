@@ -1,0 +1,178 @@
+"""pellucora-core.exe under Wine on the virtual display of scripts/wine-tests.
+
+This build has no browser engine, so a first copy shows the missing-runtime dialog and ends
+once it is closed; while the dialog is up, the copy runs its message loop and serves later
+launches.
+"""
+
+import os
+import pathlib
+import subprocess
+import tempfile
+import time
+import unittest
+
+EXE = os.environ["PELLUCORA_EXE"]
+WINDOW_TEXTS = os.environ["PELLUCORA_WINDOW_TEXTS"]
+WINE = os.environ.get("PELLUCORA_WINE") or "wine"
+
+DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
+DIALOG_TEXT = (
+    "Could not find the WebView2 Runtime.\n\n"
+    f'Make sure it is installed or download it from <A href="{DOWNLOAD_PAGE}">{DOWNLOAD_PAGE}</A>\n\n'
+    "The runtime may be installed under another user account, but it is not installed for the "
+    "current user.\n"
+)
+SETUP_FAILED = "Failed to setup app: Could not find the webview runtime, make sure it is installed"
+
+
+def wait_for(what, predicate, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"gave up waiting for {what}")
+
+
+def wine(*args, **kwargs):
+    return subprocess.run([WINE, *args], capture_output=True, text=True, timeout=60, **kwargs)
+
+
+def error_windows():
+    found = subprocess.run(["xdotool", "search", "--name", "^Error$"], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def press(window, *keys):
+    """Keys for `window`: Wine takes the keyboard of the X window that has the input focus."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True, timeout=10)
+    for key in keys:
+        subprocess.run(["xdotool", "key", key], check=True, timeout=10)
+        time.sleep(0.3)
+
+
+class Copy:
+    """One launch of the program, its output kept in files."""
+
+    def __init__(self, folder, name, *args):
+        self.out = open(folder / f"{name}.out", "w+", encoding="utf-8", errors="replace")
+        self.err = open(folder / f"{name}.err", "w+", encoding="utf-8", errors="replace")
+        self.process = subprocess.Popen([WINE, EXE, *args], stdout=self.out, stderr=self.err, cwd=folder)
+
+    def wait(self, timeout=30):
+        status = self.process.wait(timeout=timeout)
+        self.err.seek(0)
+        return status, self.err.read().replace("\r\n", "\n")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.out.close()
+        self.err.close()
+
+
+class ProgramCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="pellucora-wine-"))
+        self.copies = []
+        # Wine hands web addresses to the programs listed here: a recorder stands in for the browser.
+        self.opened = self.folder / "opened.txt"
+        recorder = self.folder / "browser.sh"
+        recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{self.opened}"\n')
+        recorder.chmod(0o755)
+        added = wine("reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/d", str(recorder), "/f")
+        self.assertEqual(added.returncode, 0, added.stderr)
+
+    def tearDown(self):
+        for copy in self.copies:
+            copy.stop()
+
+    def start(self, name, *args):
+        copy = Copy(self.folder, name, *args)
+        self.copies.append(copy)
+        return copy
+
+    def dialog_controls(self):
+        probe = wine(WINDOW_TEXTS, "Error")
+        self.assertEqual(probe.returncode, 0, "no window titled Error")
+        return [line.split("\t", 1) for line in probe.stdout.replace("\r\n", "\n").splitlines()]
+
+
+class MissingRuntime(ProgramCase):
+    def test_dialog_says_what_is_missing_links_the_download_page_and_ends_the_program(self):
+        first = self.start("first")
+        window = wait_for("the dialog", error_windows)[0]
+
+        texts = [text.replace("\\n", "\n") for _, text in self.dialog_controls()]
+        self.assertIn(DIALOG_TEXT, texts)
+        self.assertIn("OK", texts)
+
+        # The link is the first stop of the keyboard: Enter on it opens the page, the dialog stays.
+        press(window, "Tab", "Return")
+        opened = wait_for("the download page to open", lambda: self.opened.exists() and self.opened.read_text())
+        self.assertEqual(opened, DOWNLOAD_PAGE + "\n")
+        self.assertEqual(error_windows(), [window])
+
+        press(window, "Tab", "Return")
+        status, errors = first.wait()
+        self.assertEqual(status, 1)
+        self.assertEqual(errors, SETUP_FAILED + "\n")
+
+
+class SingleInstance(ProgramCase):
+    def test_a_later_launch_hands_over_and_ends_with_zero(self):
+        first = self.start("first")
+        window = wait_for("the first copy's dialog", error_windows)[0]
+
+        later = self.start("later", "pellucora://auth?next=\u00fcber uns&x=1")
+        status, errors = later.wait()
+        self.assertEqual((status, errors), (0, ""))
+        # The later launch made no window of its own, and the first copy goes on as it was.
+        self.assertEqual(error_windows(), [window])
+        self.assertIsNone(first.process.poll())
+
+        # The first copy got the link with its UTF-8 intact: the deep-link intake turns it down (it
+        # names no page of the app) and writes it as it arrived.
+        press(window, "Return")
+        status, errors = first.wait()
+        self.assertEqual(status, 1)
+        self.assertEqual(
+            errors.splitlines(),
+            ["rejected deep link: pellucora://auth?next=%C3%BCber%20uns&x=1", SETUP_FAILED],
+        )
+
+    def test_a_link_opened_through_the_scheme_record_reaches_the_running_copy_as_one_argument(self):
+        # The installers write the record under HKCU\Software\Classes; Wine 8 does not merge that
+        # into HKCR, which its shell reads, so the record goes there for this round trip.
+        program = wine("winepath", "-w", EXE).stdout.strip()
+        for key, name, data in (
+            (r"HKCR\pellucora", None, "URL:pellucora protocol"),
+            (r"HKCR\pellucora", "URL Protocol", ""),
+            (r"HKCR\pellucora\shell\open\command", None, f'"{program}" "%1"'),
+        ):
+            value = ["/v", name] if name else ["/ve"]
+            added = wine("reg", "add", key, *value, "/d", data, "/f")
+            self.assertEqual(added.returncode, 0, added.stderr)
+        self.addCleanup(wine, "reg", "delete", r"HKCR\pellucora", "/f")
+
+        first = self.start("first")
+        window = wait_for("the first copy's dialog", error_windows)[0]
+        opened = wine("start", "pellucora://auth?next=a b&x=1")
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+
+        wait_for("the link at the first copy",
+                 lambda: "rejected deep link" in pathlib.Path(first.err.name).read_text())
+        press(window, "Return")
+        status, errors = first.wait()
+        self.assertEqual(status, 1)
+        self.assertEqual(
+            errors.splitlines(),
+            ["rejected deep link: pellucora://auth?next=a%20b&x=1", SETUP_FAILED],
+        )
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,150 @@
+"""An update on the Windows HTTP stack, end to end under Wine: update_probe.exe asks a loopback
+HTTPS release server for the manifest and the package and starts the installer through the
+Windows shell, as the program does. The installer is record_command_line.exe, signed as a
+release; it writes the command line it was started with into the probe's folder.
+
+The server's certificates come from test CAs made here; the probe puts the trusted one into the
+prefix's Root store. The host is localhost: Wine's WinHTTP takes no certificate for an IP address.
+
+An MSI package is not run here: the updater starts %SYSTEMROOT%\System32\msiexec.exe, and Wine
+gives every process it starts its own SYSTEMROOT, so no recorder can stand in for msiexec. Its
+command line is checked with the installer command lines' unit cases.
+"""
+
+import base64
+import json
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
+from harness.release_server import Answer, ReleaseServer  # noqa: E402
+from harness.update_tls import KeyPair  # noqa: E402
+
+PROBE = os.environ["PELLUCORA_UPDATE_PROBE"]
+INSTALLER = pathlib.Path(os.environ["PELLUCORA_RECORDING_INSTALLER"])
+WINE = os.environ.get("PELLUCORA_WINE") or "wine"
+
+MANIFEST = "/desktop/latest.json"
+PACKAGE = "/desktop/pellucora-core-0.5.0-package"
+# What the shell starts: the installer written into a fresh update folder, in passive mode, told
+# to relaunch the program with its arguments (the program path stays out), each in quotes.
+STARTED_NSIS = re.compile(
+    r'"(?P<folder>[A-Z]:\\.*\\Pellucora Core-0\.5\.0-updater-[A-Za-z0-9]{6})'
+    r'\\Pellucora Core-0\.5\.0-installer\.exe" /P /UPDATE /R /ARGS "pellucora://auth\?u=1"')
+
+
+def run(*arguments, **kwargs):
+    return subprocess.run(arguments, check=True, capture_output=True, **kwargs)
+
+
+def openssl(*arguments):
+    run("openssl", *arguments)
+
+
+def authority(folder, name):
+    pair = KeyPair(folder / f"{name}.pem", folder / f"{name}.key")
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-days", "2", "-subj", f"/CN=Pellucora Wine {name}", "-addext",
+            "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+            "-keyout", str(pair.key), "-out", str(pair.certificate))
+    return pair
+
+
+def server_certificate(folder, name, issuer, host):
+    pair = KeyPair(folder / f"{name}.pem", folder / f"{name}.key")
+    request = folder / f"{name}.csr"
+    openssl("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-subj", f"/CN={host}", "-keyout", str(pair.key), "-out", str(request))
+    extensions = folder / f"{name}.ext"
+    extensions.write_text(f"subjectAltName=DNS:{host}\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", str(request), "-CA", str(issuer.certificate), "-CAkey",
+            str(issuer.key), "-CAcreateserial", "-days", "2", "-extfile", str(extensions),
+            "-out", str(pair.certificate))
+    return pair
+
+
+class SelfUpdate(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.keys = pathlib.Path(tempfile.mkdtemp(prefix="pellucora-wine-update-keys-"))
+        trusted = authority(cls.keys, "trusted-ca")
+        cls.trusted_ca = trusted.certificate
+        cls.localhost = server_certificate(cls.keys, "localhost", trusted, "localhost")
+        cls.other_host = server_certificate(cls.keys, "other", trusted, "elsewhere.invalid")
+        cls.stranger = server_certificate(cls.keys, "stranger", authority(cls.keys, "stranger-ca"),
+                                          "localhost")
+        # The release key and the installer signed with it, as the release tool's minisign does.
+        public, secret = cls.keys / "release.pub", cls.keys / "release.key"
+        run("minisign", "-G", "-W", "-f", "-p", str(public), "-s", str(secret))
+        cls.pubkey = base64.b64encode(public.read_bytes()).decode()
+        cls.secret = secret
+
+    @classmethod
+    def signed(cls, package):
+        """`package` with the signature text the manifest carries for it."""
+        file = cls.keys / "package.bin"
+        file.write_bytes(package)
+        run("minisign", "-S", "-s", str(cls.secret), "-m", str(file), "-t", "version:0.5.0")
+        return package, base64.b64encode((cls.keys / "package.bin.minisig").read_bytes()).decode()
+
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="pellucora-wine-update-"))
+
+    def serve(self, certificate):
+        package, signature = self.signed(INSTALLER.read_bytes())
+        # The port is known only once the server listens; the manifest names it.
+        server = ReleaseServer(0, certificate, {}).start()
+        self.addCleanup(server.stop)
+        url = f"https://localhost:{server.port}"
+        manifest = {"version": "0.5.0", "platforms": {"windows-x86_64": {
+            "url": url + PACKAGE, "signature": signature}}}
+        server._answers.update({
+            MANIFEST: Answer(200, json.dumps(manifest).encode(), "application/json"),
+            PACKAGE: Answer(200, package),
+        })
+        return server, url + MANIFEST
+
+    def run_probe(self, endpoint):
+        environment = dict(os.environ, PELLUCORA_UPDATE_ENDPOINT=endpoint,
+                           PELLUCORA_UPDATE_PUBKEY=self.pubkey,
+                           PELLUCORA_TEST_CA_PEM=str(self.trusted_ca))
+        probe = subprocess.run([WINE, PROBE], cwd=self.folder, env=environment,
+                               capture_output=True, text=True, timeout=120)
+        return probe.returncode, probe.stderr.replace("\r\n", "\n")
+
+    def recorded_command_line(self):
+        record = self.folder / "command-line.txt"
+        deadline = time.monotonic() + 30
+        while not record.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(record.exists(), "the installer never started")
+        return record.read_bytes().decode("utf-16-le")
+
+    def test_a_signed_installer_is_started_with_its_command_line_and_the_program_ends(self):
+        server, endpoint = self.serve(self.localhost)
+        status, errors = self.run_probe(endpoint)
+        self.assertEqual((status, errors), (0, ""))
+        self.assertEqual(server.paths(), [MANIFEST, PACKAGE])
+        started = STARTED_NSIS.fullmatch(self.recorded_command_line().strip())
+        self.assertIsNotNone(started, self.recorded_command_line())
+
+    def test_a_server_the_system_does_not_trust_is_not_asked_for_the_package(self):
+        for name, certificate in (("untrusted certificate", self.stranger),
+                                  ("certificate for another host", self.other_host)):
+            with self.subTest(name):
+                server, endpoint = self.serve(certificate)
+                status, errors = self.run_probe(endpoint)
+                self.assertEqual(status, 3, errors)
+                self.assertRegex(errors, r"\Aupdate check failed: .* \(os error \d+\)\n\Z")
+                self.assertNotIn(PACKAGE, server.paths())
+                self.assertFalse((self.folder / "command-line.txt").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
