@@ -1,5 +1,6 @@
 # The two commands: `make run` and `make test`. Everything else is a helper.
-.PHONY: run test deps build package asan fuzz windows bench soak soak-asan clean
+.PHONY: run test deps build package asan fuzz windows windows-configure package-windows bench soak \
+	soak-asan clean
 
 JOBS ?= $(shell nproc)
 # Warnings are errors in CI; locally they are shown and the build goes on.
@@ -34,14 +35,22 @@ fuzz: deps
 	@cmake --build --preset fuzz -j $(JOBS)
 	@scripts/fuzz-smoke build/fuzz $(FUZZ_SECONDS)
 
-# The Windows program and its unit suites: cross-built with mingw-w64 against libraries built
-# from Debian's source packages (cached outside the clone), tested through Wine.
-windows: deps
+# The Windows build, configured against the libraries scripts/windows-deps builds from Debian's
+# source packages (cached outside the clone).
+windows-configure: deps
 	@deps_file=$$(scripts/windows-deps) && \
 	  cmake --preset windows -DPELLUCORA_WERROR=$(WERROR) \
 	    -DPELLUCORA_WINDOWS_DEPS_FILE="$$(printf '%s\n' "$$deps_file" | tail -n 1)" >/dev/null
+
+# The Windows program, its installers and its tests, run under Wine.
+windows: windows-configure
 	@cmake --build --preset windows -j $(JOBS)
 	@scripts/wine-tests build/windows
+
+# The per-user Windows installers (packaging/windows): build/windows/pellucora-core-<version>-setup.exe
+# (NSIS) and build/windows/pellucora-core-<version>-x64.msi (wixl).
+package-windows: windows-configure
+	@cmake --build --preset windows -j $(JOBS) --target package-windows
 
 bench: deps
 	@cmake --preset bench >/dev/null
