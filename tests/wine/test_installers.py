@@ -11,12 +11,11 @@ import pathlib
 import re
 import shutil
 import subprocess
-import tempfile
-import time
 import unittest
 import uuid
 
-WINE = os.environ.get("PELLUCORA_WINE") or "wine"
+from wine_support import WINE, wait_for, wine
+
 EXE = pathlib.Path(os.environ["PELLUCORA_EXE"])
 SETUP = os.environ["PELLUCORA_SETUP"]
 MSI = os.environ["PELLUCORA_MSI"]
@@ -32,21 +31,6 @@ SCHEME_KEY = r"HKCU\Software\Classes\pellucora"
 UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{APP_ID}"
 # A value line of `reg query`: four blanks, the name, the type, the data (possibly empty).
 VALUE_LINE = re.compile(r"^    (.+?)    (REG_[A-Z_]+)    ?(.*)$")
-
-
-def wine(*args, check=True):
-    """Runs a Wine command to its end. The output goes through files, not pipes: Windows
-    processes that a command starts on the side (the installer service, a relaunched program)
-    inherit the handles and would hold a pipe open long after the command is done."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        done = subprocess.run([WINE, *args], stdout=out, stderr=err, timeout=120)
-        out.seek(0)
-        err.seek(0)
-        done.stdout = out.read().decode("utf-8", "replace")
-        done.stderr = err.read().decode("utf-8", "replace")
-    if check and done.returncode != 0:
-        raise AssertionError(f"wine {' '.join(args)} ended with {done.returncode}: {done.stderr}")
-    return done
 
 
 def run_installer(program, parameters):
@@ -81,16 +65,6 @@ def reg_values(key):
         if match := VALUE_LINE.match(line):
             values[match[1]] = (match[2], match[3])
     return values
-
-
-def wait_for(what, predicate, timeout=60.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError(f"gave up waiting for {what}")
 
 
 def recorded_launches(folder):

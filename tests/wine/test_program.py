@@ -12,9 +12,10 @@ import tempfile
 import time
 import unittest
 
+from wine_support import WINE, wait_for, wine
+
 EXE = os.environ["PELLUCORA_EXE"]
 WINDOW_TEXTS = os.environ["PELLUCORA_WINDOW_TEXTS"]
-WINE = os.environ.get("PELLUCORA_WINE") or "wine"
 
 DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
 DIALOG_TEXT = (
@@ -24,20 +25,6 @@ DIALOG_TEXT = (
     "current user.\n"
 )
 SETUP_FAILED = "Failed to setup app: Could not find the webview runtime, make sure it is installed"
-
-
-def wait_for(what, predicate, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"gave up waiting for {what}")
-
-
-def wine(*args, **kwargs):
-    return subprocess.run([WINE, *args], capture_output=True, text=True, timeout=60, **kwargs)
 
 
 def error_windows():
@@ -83,8 +70,7 @@ class ProgramCase(unittest.TestCase):
         recorder = self.folder / "browser.sh"
         recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{self.opened}"\n')
         recorder.chmod(0o755)
-        added = wine("reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/d", str(recorder), "/f")
-        self.assertEqual(added.returncode, 0, added.stderr)
+        wine("reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/d", str(recorder), "/f")
 
     def tearDown(self):
         for copy in self.copies:
@@ -96,8 +82,7 @@ class ProgramCase(unittest.TestCase):
         return copy
 
     def dialog_controls(self):
-        probe = wine(WINDOW_TEXTS, "Error")
-        self.assertEqual(probe.returncode, 0, "no window titled Error")
+        probe = wine(WINDOW_TEXTS, "Error")  # fails when no window is titled Error
         return [line.split("\t", 1) for line in probe.stdout.replace("\r\n", "\n").splitlines()]
 
 
@@ -154,14 +139,12 @@ class SingleInstance(ProgramCase):
             (r"HKCR\pellucora\shell\open\command", None, f'"{program}" "%1"'),
         ):
             value = ["/v", name] if name else ["/ve"]
-            added = wine("reg", "add", key, *value, "/d", data, "/f")
-            self.assertEqual(added.returncode, 0, added.stderr)
-        self.addCleanup(wine, "reg", "delete", r"HKCR\pellucora", "/f")
+            wine("reg", "add", key, *value, "/d", data, "/f")
+        self.addCleanup(wine, "reg", "delete", r"HKCR\pellucora", "/f", check=False)
 
         first = self.start("first")
         window = wait_for("the first copy's dialog", error_windows)[0]
-        opened = wine("start", "pellucora://auth?next=a b&x=1")
-        self.assertEqual(opened.returncode, 0, opened.stderr)
+        wine("start", "pellucora://auth?next=a b&x=1")
 
         wait_for("the link at the first copy",
                  lambda: "rejected deep link" in pathlib.Path(first.err.name).read_text())

@@ -6,17 +6,23 @@
 
 namespace pellucora::platform::windows {
 
-std::string windows_error_message(unsigned long code) {
+std::string message_table_text(unsigned long code, void* module) {
+  const DWORD source = module == nullptr ? FORMAT_MESSAGE_FROM_SYSTEM : FORMAT_MESSAGE_FROM_HMODULE;
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | source | FORMAT_MESSAGE_IGNORE_INSERTS, module, code, 0,
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring text = length == 0 ? std::wstring() : std::wstring(buffer, length);
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
   }
-  std::string message = text.empty() ? "Unknown error" : to_utf8(text);
+  return to_utf8(text);
+}
+
+std::string windows_error_message(unsigned long code) {
+  std::string message = message_table_text(code);
+  if (message.empty()) message = "Unknown error";
   return message + " (os error " + std::to_string(code) + ")";
 }
 

@@ -5,27 +5,10 @@
 
 #include <string_view>
 
-#include "platform/windows/wide_text.h"
 #include "platform/windows/windows_error.h"
 
 namespace pellucora::platform::windows {
 namespace {
-
-// winhttp.dll's own text, empty when it has none.
-std::wstring module_text(DWORD code) {
-  HMODULE module = GetModuleHandleW(L"winhttp.dll");
-  if (module == nullptr) return {};
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-      module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length == 0 ? std::wstring() : std::wstring(buffer, length);
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
-    text.pop_back();
-  }
-  return text;
-}
 
 // For a winhttp.dll without its message table (Wine's): the errors a GET request meets.
 std::string_view own_text(DWORD code) {
@@ -80,7 +63,8 @@ std::string_view own_text(DWORD code) {
 }  // namespace
 
 std::string winhttp_error_message(unsigned long code) {
-  std::string text = to_utf8(module_text(code));
+  HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
+  std::string text = winhttp == nullptr ? std::string() : message_table_text(code, winhttp);
   if (text.empty()) text = own_text(code);
   if (text.empty()) return windows_error_message(code);
   return text + " (os error " + std::to_string(code) + ")";
