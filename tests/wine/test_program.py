@@ -81,6 +81,15 @@ class ProgramCase(unittest.TestCase):
         self.copies.append(copy)
         return copy
 
+    def close_dialog(self, copy, window, *keys):
+        """Answers the first copy's dialog with `keys`; the copy must then end as start-up does
+        when there is no engine. The lines it wrote on standard error."""
+        press(window, *keys)
+        status, errors = copy.wait()
+        self.assertEqual(status, 1)
+        self.assertEqual(errors.splitlines()[-1:], [SETUP_FAILED])
+        return errors.splitlines()
+
     def dialog_controls(self):
         probe = wine(WINDOW_TEXTS, "Error")  # fails when no window is titled Error
         return [line.split("\t", 1) for line in probe.stdout.replace("\r\n", "\n").splitlines()]
@@ -101,10 +110,7 @@ class MissingRuntime(ProgramCase):
         self.assertEqual(opened, DOWNLOAD_PAGE + "\n")
         self.assertEqual(error_windows(), [window])
 
-        press(window, "Tab", "Return")
-        status, errors = first.wait()
-        self.assertEqual(status, 1)
-        self.assertEqual(errors, SETUP_FAILED + "\n")
+        self.assertEqual(self.close_dialog(first, window, "Tab", "Return"), [SETUP_FAILED])
 
 
 class SingleInstance(ProgramCase):
@@ -121,11 +127,8 @@ class SingleInstance(ProgramCase):
 
         # The first copy got the link with its UTF-8 intact: the deep-link intake turns it down (it
         # names no page of the app) and writes it as it arrived.
-        press(window, "Return")
-        status, errors = first.wait()
-        self.assertEqual(status, 1)
         self.assertEqual(
-            errors.splitlines(),
+            self.close_dialog(first, window, "Return"),
             ["rejected deep link: pellucora://auth?next=%C3%BCber%20uns&x=1", SETUP_FAILED],
         )
 
@@ -148,11 +151,8 @@ class SingleInstance(ProgramCase):
 
         wait_for("the link at the first copy",
                  lambda: "rejected deep link" in pathlib.Path(first.err.name).read_text())
-        press(window, "Return")
-        status, errors = first.wait()
-        self.assertEqual(status, 1)
         self.assertEqual(
-            errors.splitlines(),
+            self.close_dialog(first, window, "Return"),
             ["rejected deep link: pellucora://auth?next=a%20b&x=1", SETUP_FAILED],
         )
 

@@ -161,7 +161,7 @@ class Win32Desktop final : public shell::Desktop {
 
 }  // namespace
 
-std::unique_ptr<shell::Desktop> make_win32_desktop(const shell::Config&) {
+std::unique_ptr<shell::Desktop> make_win32_desktop() {
   return std::make_unique<Win32Desktop>();
 }
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "shell/config.h"
 #include "shell/platform.h"
 
 namespace pellucora::platform::windows {
@@ -11,6 +10,6 @@ namespace pellucora::platform::windows {
 // native message boxes, monitors, and the shell's handlers for URLs and installers. Browser
 // windows need the WebView2 engine; where none is installed, asking for one shows the
 // missing-runtime dialog and fails.
-std::unique_ptr<shell::Desktop> make_win32_desktop(const shell::Config& config);
+std::unique_ptr<shell::Desktop> make_win32_desktop();
 
 }  // namespace pellucora::platform::windows

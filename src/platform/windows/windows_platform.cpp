@@ -54,8 +54,8 @@ class WindowsPlatform final : public shell::Platform {
     return open_libzip_archive(bytes);
   }
 
-  Result<shell::Desktop*> open_desktop(const shell::Config& config) override {
-    if (!desktop_) desktop_ = make_win32_desktop(config);
+  Result<shell::Desktop*> open_desktop(const shell::Config&) override {
+    if (!desktop_) desktop_ = make_win32_desktop();
     return desktop_.get();
   }
 

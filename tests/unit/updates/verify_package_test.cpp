@@ -22,7 +22,6 @@ using testing_support::run_program;
 using testing_support::ScratchFolder;
 using testing_support::write_file;
 
-constexpr const char* kMinisign = "/usr/bin/minisign";
 constexpr const char* kMismatch =
     "The update was signed for version {} but the update endpoint announced version {}. The "
     "endpoint response may have been tampered with to force installing a different release.";
@@ -34,7 +33,8 @@ std::string mismatch(std::string_view signed_version, std::string_view announced
 // Keys and signatures made by the real minisign tool.
 class Minisign {
  public:
-  explicit Minisign(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  Minisign(std::filesystem::path program, std::filesystem::path folder)
+      : program_(program.string()), folder_(std::move(folder)) {}
 
   // Returns the "pubkey" setting text: the base64 of the public key file.
   std::string make_key(const std::string& name) {
@@ -42,7 +42,7 @@ class Minisign {
     const auto sec = folder_ / (name + ".key");
     std::string output;
     int status =
-        run_program({kMinisign, "-G", "-W", "-f", "-p", pub.string(), "-s", sec.string()}, &output);
+        run_program({program_, "-G", "-W", "-f", "-p", pub.string(), "-s", sec.string()}, &output);
     EXPECT_EQ(status, 0) << output;
     return base64(read_file(pub));
   }
@@ -54,7 +54,7 @@ class Minisign {
     const auto sig = folder_ / "package.bin.minisig";
     write_file(file, package);
     std::vector<std::string> argv = {
-        kMinisign, "-S",           "-s", (folder_ / (key + ".key")).string(),
+        program_,  "-S",           "-s", (folder_ / (key + ".key")).string(),
         "-m",      file.string(),  "-x", sig.string(),
         "-t",      trusted_comment};
     if (legacy) argv.push_back("-l");
@@ -64,6 +64,7 @@ class Minisign {
   }
 
  private:
+  std::string program_;
   std::filesystem::path folder_;
 };
 
@@ -98,9 +99,10 @@ std::string edit_record(const std::string& line, Edit edit) {
 class VerifyPackage : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!testing_support::installed_minisign()) return;
+    auto program = testing_support::installed_minisign();
+    if (!program) return;
     folder_ = std::make_unique<ScratchFolder>();
-    minisign_ = std::make_unique<Minisign>(folder_->path());
+    minisign_ = std::make_unique<Minisign>(*program, folder_->path());
     key_ = minisign_->make_key("release");
     other_key_ = minisign_->make_key("other");
   }
@@ -109,7 +111,7 @@ class VerifyPackage : public testing::Test {
     folder_.reset();
   }
   void SetUp() override {
-    if (!minisign_) GTEST_SKIP() << kMinisign << " is not installed";
+    if (!minisign_) GTEST_SKIP() << "minisign is not installed";
     context_.settings.pubkey = key_;
   }
 
