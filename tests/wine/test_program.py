@@ -1,8 +1,8 @@
-"""pellucora-core.exe under Wine on the virtual display of scripts/wine-tests.
+"""pellucora-core.exe under Wine on the virtual display of scripts/wine-tests, with no browser
+engine runtime registered in the prefix.
 
-This build has no browser engine, so a first copy shows the missing-runtime dialog and ends
-once it is closed; while the dialog is up, the copy runs its message loop and serves later
-launches.
+A first copy then shows the missing-runtime dialog and ends once it is closed; while the dialog is
+up, the copy runs its message loop and serves later launches.
 """
 
 import os
@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from wine_support import WINE, wait_for, wine
+from wine_support import Copy, wait_for, wine
 
 EXE = os.environ["PELLUCORA_EXE"]
 WINDOW_TEXTS = os.environ["PELLUCORA_WINDOW_TEXTS"]
@@ -40,27 +40,6 @@ def press(window, *keys):
         time.sleep(0.3)
 
 
-class Copy:
-    """One launch of the program, its output kept in files."""
-
-    def __init__(self, folder, name, *args):
-        self.out = open(folder / f"{name}.out", "w+", encoding="utf-8", errors="replace")
-        self.err = open(folder / f"{name}.err", "w+", encoding="utf-8", errors="replace")
-        self.process = subprocess.Popen([WINE, EXE, *args], stdout=self.out, stderr=self.err, cwd=folder)
-
-    def wait(self, timeout=30):
-        status = self.process.wait(timeout=timeout)
-        self.err.seek(0)
-        return status, self.err.read().replace("\r\n", "\n")
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.out.close()
-        self.err.close()
-
-
 class ProgramCase(unittest.TestCase):
     def setUp(self):
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix="pellucora-wine-"))
@@ -77,7 +56,7 @@ class ProgramCase(unittest.TestCase):
             copy.stop()
 
     def start(self, name, *args):
-        copy = Copy(self.folder, name, *args)
+        copy = Copy(self.folder, name, EXE, *args)
         self.copies.append(copy)
         return copy
 
@@ -150,7 +129,7 @@ class SingleInstance(ProgramCase):
         wine("start", "pellucora://auth?next=a b&x=1")
 
         wait_for("the link at the first copy",
-                 lambda: "rejected deep link" in pathlib.Path(first.err.name).read_text())
+                 lambda: "rejected deep link" in first.errors())
         self.assertEqual(
             self.close_dialog(first, window, "Return"),
             ["rejected deep link: pellucora://auth?next=a%20b&x=1", SETUP_FAILED],

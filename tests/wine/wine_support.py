@@ -1,6 +1,7 @@
 """What the Wine tests share: running a Wine command to its end, and waiting for a condition."""
 
 import os
+import pathlib
 import subprocess
 import tempfile
 import time
@@ -32,3 +33,28 @@ def wait_for(what, predicate, timeout=60.0):
             return value
         time.sleep(0.1)
     raise AssertionError(f"gave up waiting for {what}")
+
+
+class Copy:
+    """One launch of a Windows program, its output kept in files of `folder`."""
+
+    def __init__(self, folder, name, program, *args, env=None):
+        self.out = open(folder / f"{name}.out", "w+", encoding="utf-8", errors="replace")
+        self.err = open(folder / f"{name}.err", "w+", encoding="utf-8", errors="replace")
+        self.process = subprocess.Popen([WINE, program, *args], stdout=self.out, stderr=self.err,
+                                        cwd=folder, env=env)
+
+    def errors(self):
+        """What the program wrote on standard error so far."""
+        return pathlib.Path(self.err.name).read_text(encoding="utf-8", errors="replace").replace("\r\n", "\n")
+
+    def wait(self, timeout=30):
+        status = self.process.wait(timeout=timeout)
+        return status, self.errors()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.out.close()
+        self.err.close()

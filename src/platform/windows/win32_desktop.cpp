@@ -1,25 +1,35 @@
 #include "platform/windows/win32_desktop.h"
 
 #include <windows.h>
-#include <shellscalingapi.h>
 
 #include <deque>
 #include <mutex>
 
+#include "platform/windows/local_content.h"
 #include "platform/windows/message_box.h"
-#include "platform/windows/missing_runtime_dialog.h"
+#include "platform/windows/message_loop.h"
+#include "platform/windows/monitors.h"
 #include "platform/windows/shell_execute.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/webview2/engine.h"
+#include "platform/windows/webview2/webview2_window.h"
 
 namespace pellucora::platform::windows {
 namespace {
 
 constexpr UINT kRunPostedTasks = WM_APP + 1;
 constexpr const wchar_t* kTaskWindowClass = L"PellucoraMainThreadTasks";
+// The program's icon in its resources.
+constexpr int kProgramIcon = 1;
 
 class Win32Desktop final : public shell::Desktop {
  public:
-  Win32Desktop() {
+  explicit Win32Desktop(const shell::Config& config)
+      : engine_(config.engine.data_directory), assets_(config.assets) {
+    // The browser engine's objects live in the main thread's single-threaded apartment.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    program_icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                                  MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, 0, 0,
+                                                  LR_DEFAULTSIZE | LR_SHARED));
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = task_window_procedure;
@@ -38,12 +48,26 @@ class Win32Desktop final : public shell::Desktop {
   Win32Desktop(const Win32Desktop&) = delete;
   Win32Desktop& operator=(const Win32Desktop&) = delete;
 
-  Result<std::shared_ptr<shell::PlatformWindow>> create_window(const shell::WindowOptions&,
-                                                               shell::WindowEvents,
-                                                               shell::PlatformWindow*) override {
-    // The browser engine is not available in this build: no runtime can be found.
-    show_missing_runtime_dialog();
-    return fail(missing_runtime_failure);
+  Result<std::shared_ptr<shell::PlatformWindow>> create_window(
+      const shell::WindowOptions& options, shell::WindowEvents events,
+      shell::PlatformWindow* opener) override {
+    auto engine = engine_.environment();
+    if (!engine) return std::unexpected(engine.error());
+    webview2::ViewEnvironment environment{*engine, &assets_, local_content_prefix, program_icon_};
+    auto window =
+        webview2::WebView2Window::open(environment, options, std::move(events), opener != nullptr);
+    if (!window) return std::unexpected(window.error());
+    // A page's window is handed to the engine when its view is ready (the opener waits for it);
+    // any other is ready when it is returned.
+    if (opener == nullptr) {
+      auto view = std::make_shared<std::optional<Result<webview2::ICoreWebView2*>>>();
+      (*window)->when_ready([view](Result<webview2::ICoreWebView2*> ready) { *view = ready; });
+      if (auto waited = run_messages_until([&] { return view->has_value(); }); !waited) {
+        return std::unexpected(waited.error());
+      }
+      if (!**view) return std::unexpected((*view)->error());
+    }
+    return std::shared_ptr<shell::PlatformWindow>(std::move(*window));
   }
 
   void run(std::function<void()> on_ready) override {
@@ -130,30 +154,15 @@ class Win32Desktop final : public shell::Desktop {
     task();
   }
 
-  static shell::Monitor describe_monitor(HMONITOR handle) {
-    MONITORINFOEXW info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(handle, &info);
-    UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
-    UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
-    if (FAILED(GetDpiForMonitor(handle, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) {
-      dpi_x = USER_DEFAULT_SCREEN_DPI;
-    }
-    shell::Monitor monitor;
-    monitor.name = to_utf8(info.szDevice);
-    monitor.size = {info.rcMonitor.right - info.rcMonitor.left,
-                    info.rcMonitor.bottom - info.rcMonitor.top};
-    monitor.position = {static_cast<double>(info.rcMonitor.left),
-                        static_cast<double>(info.rcMonitor.top)};
-    monitor.scale_factor = static_cast<double>(dpi_x) / USER_DEFAULT_SCREEN_DPI;
-    return monitor;
-  }
-
   static BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM found) {
     reinterpret_cast<std::vector<shell::Monitor>*>(found)->push_back(describe_monitor(handle));
     return TRUE;
   }
 
+  webview2::Engine engine_;
+  // Served on the local content origin.
+  shell::AssetStore assets_;
+  HICON program_icon_ = nullptr;
   HWND task_window_ = nullptr;
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
@@ -161,8 +170,8 @@ class Win32Desktop final : public shell::Desktop {
 
 }  // namespace
 
-std::unique_ptr<shell::Desktop> make_win32_desktop() {
-  return std::make_unique<Win32Desktop>();
+std::unique_ptr<shell::Desktop> make_win32_desktop(const shell::Config& config) {
+  return std::make_unique<Win32Desktop>(config);
 }
 
 }  // namespace pellucora::platform::windows

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/local_content.h"
 #include "platform/windows/process_info.h"
 #include "platform/windows/single_instance.h"
 #include "platform/windows/win32_desktop.h"
@@ -10,10 +11,6 @@
 
 namespace pellucora::platform::windows {
 namespace {
-
-// Built-in content is served to the engine on an http origin under localhost.
-constexpr const char* kLocalContentScheme = "http";
-constexpr const char* kLocalContentHost = "pellucora.localhost";
 
 class WindowsPlatform final : public shell::Platform {
  public:
@@ -42,7 +39,7 @@ class WindowsPlatform final : public shell::Platform {
   }
 
   shell::LocalContentOrigin local_content_origin() const override {
-    return {kLocalContentScheme, kLocalContentHost, {}};
+    return {local_content_scheme, local_content_host, {}};
   }
 
   Result<std::unique_ptr<shell::HttpClient>> make_http_client(
@@ -54,8 +51,8 @@ class WindowsPlatform final : public shell::Platform {
     return open_libzip_archive(bytes);
   }
 
-  Result<shell::Desktop*> open_desktop(const shell::Config&) override {
-    if (!desktop_) desktop_ = make_win32_desktop();
+  Result<shell::Desktop*> open_desktop(const shell::Config& config) override {
+    if (!desktop_) desktop_ = make_win32_desktop(config);
     return desktop_.get();
   }
 

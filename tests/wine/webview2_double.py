@@ -1,0 +1,148 @@
+"""The WebView2 runtime double (webview2_double/) for the Wine tests: put where the program looks
+for the engine, scripted through a file of commands, read back through its log of events.
+
+    install_runtime()                       # with remove_runtime as the test's cleanup
+    engine = Engine()
+    program = Copy(folder, "first", EXE, env={**os.environ, **engine.environment()})
+    engine.wait_for_event("navigation_completed", view=1)
+    engine.send(do="message", view=1, json='{"kind": "ready"}')
+    engine.wait_for_event("posted_json", view=1)
+
+Commands (send): see webview2_double/commands.h. Events are dicts with "event" (the kind) and,
+for a view's, "view" (numbered from 1 in creation order):
+    environment       checked, runtime_type, user_data_folder, additional_browser_arguments,
+                      language, target_compatible_browser_version (null when not given), result
+    controller        a view was asked for
+    navigate, reload  uri; the program's calls
+    navigation_starting  uri, redirected, cancelled (after the handlers)
+    navigation_completed uri (successful navigations only)
+    new_window        uri, handled, new_view (number or null)
+    message_delivered / message_blocked (web messages off)
+    posted_json, posted_string  message
+    resource          uri, status, reason, headers, body (all null without a response), or
+                      unfiltered: true
+    resource_filter, resource_filter_removed  uri, context
+    script_added (id, script), script_removed (id), execute_script (script), devtools
+    bounds (left, top, right, bottom), visible, focus (reason), parent, closed
+    close_requested   after the WindowCloseRequested handlers
+    state             the "report" command's answer: source, user_agent, visible, bounds,
+                      zoom_factor, parent, web_message_enabled, settings, scripts, filters, closed
+    command_failed    command, reason
+"""
+
+import json
+import os
+import pathlib
+import shutil
+import tempfile
+
+from wine_support import wait_for, wine
+
+DEFAULT_VERSION = "120.0.2210.91"
+# The WebView2 Runtime's client ID in EdgeUpdate's records; the loader reads the runtime's
+# folder from the EBWebView value under it.
+CLIENT_STATE = r"Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+RUNTIME_FOLDER = "pellucora-test-runtime"
+DLL_IN_RUNTIME = ("EBWebView", "x64", "EmbeddedBrowserWebView.dll")
+
+
+def windows_path(path):
+    """The path as a Wine program sees it: the host's root is drive Z:."""
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+def _drive_c(prefix_env):
+    return pathlib.Path((prefix_env or os.environ)["WINEPREFIX"]) / "drive_c"
+
+
+def _client_state(hive):
+    if hive not in ("HKCU", "HKLM"):
+        raise ValueError(f"hive is HKCU or HKLM, not {hive}")
+    # A machine-wide runtime is recorded by the 32-bit EdgeUpdate, in the 32-bit view.
+    return [f"{hive}\\{CLIENT_STATE}", *(["/reg:32"] if hive == "HKLM" else [])]
+
+
+def install_runtime(prefix_env=None, version=DEFAULT_VERSION, hive="HKCU"):
+    """Copies the built double (PELLUCORA_WEBVIEW2_RUNTIME_DOUBLE) into the Wine prefix of
+    `prefix_env` (os.environ when None) as runtime `version`, and records that runtime under
+    `hive`. The runtime's folder as Windows names it."""
+    folder = _drive_c(prefix_env) / RUNTIME_FOLDER / version
+    dll = folder.joinpath(*DLL_IN_RUNTIME)
+    dll.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(os.environ["PELLUCORA_WEBVIEW2_RUNTIME_DOUBLE"], dll)
+    windows_folder = f"C:\\{RUNTIME_FOLDER}\\{version}"
+    key, *view = _client_state(hive)
+    wine("reg", "add", key, "/v", "EBWebView", "/t", "REG_SZ", "/d", windows_folder, "/f", *view)
+    return windows_folder
+
+
+def remove_runtime(prefix_env=None):
+    """Undoes every install_runtime: the copied runtimes and the records in both hives."""
+    shutil.rmtree(_drive_c(prefix_env) / RUNTIME_FOLDER, ignore_errors=True)
+    for hive in ("HKCU", "HKLM"):
+        key, *view = _client_state(hive)
+        wine("reg", "delete", key, "/v", "EBWebView", "/f", *view, check=False)
+
+
+class Engine:
+    """One run of the double: a fresh folder holding its log and its command file."""
+
+    def __init__(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="pellucora-webview2-"))
+        self.log = self.folder / "events.jsonl"
+        self.commands = self.folder / "commands.jsonl"
+        self.commands.touch()
+
+    def environment(self):
+        """The variables that point the double at this run; add them to the program's."""
+        return {
+            "PELLUCORA_WEBVIEW2_DOUBLE_LOG": windows_path(self.log),
+            "PELLUCORA_WEBVIEW2_DOUBLE_COMMANDS": windows_path(self.commands),
+        }
+
+    def send(self, **command):
+        """One command for the engine, e.g. send(do="navigate", view=1, uri="https://...")."""
+        with open(self.commands, "a", encoding="utf-8") as commands:
+            commands.write(json.dumps(command) + "\n")
+
+    def events(self, kind=None, **fields):
+        """The events so far, in order; only those of `kind` and with the given field values
+        when asked."""
+        if not self.log.exists():
+            return []
+        lines = self.log.read_text(encoding="utf-8").splitlines()
+        # The double writes whole lines; a line still being written is left for the next read.
+        events = []
+        for line in lines:
+            try:
+                events.append(json.loads(line))
+            except json.JSONDecodeError:
+                break
+        return [event for event in events if _matches(event, kind, fields)]
+
+    def wait_for_event(self, match=None, timeout=30.0, **fields):
+        """The first event that `match` accepts and that has the given field values, waiting
+        for it up to `timeout` seconds. `match` is a kind, or a predicate on the event; a
+        predicate that reads a field the event lacks (KeyError) does not accept it."""
+        kind, predicate = (None, match) if callable(match) else (match, None)
+
+        def accepts(event):
+            try:
+                return predicate is None or predicate(event)
+            except KeyError:
+                return False
+
+        def found():
+            return next((event for event in self.events(kind, **fields) if accepts(event)), None)
+
+        what = getattr(match, "__name__", "an event") if predicate else (kind or "any event")
+        return wait_for(f"{what} {fields} in {self.log}", found, timeout)
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def _matches(event, kind, fields):
+    if kind is not None and event.get("event") != kind:
+        return False
+    return all(event.get(name) == value for name, value in fields.items())

@@ -1,0 +1,96 @@
+#include "commands.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "controller.h"
+#include "engine_loop.h"
+#include "event_log.h"
+#include "platform/windows/wide_text.h"
+
+namespace pellucora::platform::windows::webview2::test_double {
+namespace {
+
+using nlohmann::json;
+
+void log_failure(const std::string& line, const std::string& reason) {
+  log_event({{"event", "command_failed"}, {"command", line}, {"reason", reason}});
+}
+
+std::wstring wide_field(const json& command, const char* name) {
+  return to_wide(command.at(name).get<std::string>());
+}
+
+// Runs one command; a malformed one throws nlohmann::json's exceptions.
+void run(const json& command, const std::string& line) {
+  const std::string what = command.at("do").get<std::string>();
+  const int number = command.value("view", 1);
+  Controller* controller = find_controller(number);
+  if (controller == nullptr) return log_failure(line, "no view " + std::to_string(number));
+  if (what == "report") return log_event(controller->report());
+  View* view = controller->view();
+  if (view->closed()) return log_failure(line, "view " + std::to_string(number) + " is closed");
+
+  if (what == "navigate") {
+    std::vector<std::wstring> uris{wide_field(command, "uri")};
+    for (const json& redirect : command.value("redirects", json::array())) {
+      uris.push_back(to_wide(redirect.get<std::string>()));
+    }
+    view->navigate_through(std::move(uris), command.value("user_initiated", false));
+  } else if (what == "new_window") {
+    view->request_new_window(wide_field(command, "uri"));
+  } else if (what == "message") {
+    view->receive_message(
+        command.contains("source") ? wide_field(command, "source") : view->source(),
+        wide_field(command, "json"));
+  } else if (what == "request") {
+    view->request_resource(wide_field(command, "uri"), to_wide(command.value("method", "GET")),
+                           static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(command.value(
+                               "context", int{COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT})));
+  } else if (what == "close_request") {
+    view->request_close();
+  } else {
+    log_failure(line, "no command \"" + what + "\"");
+  }
+}
+
+void run_line(const std::string& line) {
+  const json command = json::parse(line, nullptr, false);
+  if (!command.is_object()) return log_failure(line, "not a JSON object");
+  try {
+    run(command, line);
+  } catch (const json::exception& error) {
+    log_failure(line, error.what());
+  }
+}
+
+}  // namespace
+
+void start_reading_commands() {
+  const std::wstring path = environment_variable(L"PELLUCORA_WEBVIEW2_DOUBLE_COMMANDS");
+  if (path.empty()) return;
+  every_tick([path = std::filesystem::path(path), read = std::uintmax_t{0}]() mutable {
+    std::ifstream file(path, std::ios::binary);
+    if (!file || !file.seekg(static_cast<std::streamoff>(read))) return;
+    const std::string rest{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // A line still being written waits for its line feed.
+    const std::size_t end = rest.rfind('\n');
+    if (end == std::string::npos) return;
+    read += end + 1;
+    std::size_t start = 0;
+    while (start <= end) {
+      std::size_t stop = rest.find('\n', start);
+      std::string line = rest.substr(start, stop - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) run_line(line);
+      start = stop + 1;
+    }
+  });
+}
+
+}  // namespace pellucora::platform::windows::webview2::test_double

@@ -1,0 +1,20 @@
+#pragma once
+
+// The tests' script for the engine: the file named by PELLUCORA_WEBVIEW2_DOUBLE_COMMANDS (a
+// Windows path), one JSON object per line, each naming with "do" what the page or the engine does
+// next and with "view" (1 when left out) in which view:
+//   navigate      "uri", "redirects" (list), "user_initiated" (false when left out)
+//   new_window    "uri"
+//   message       "json" (a JSON text), "source" (the view's source when left out)
+//   request       "uri", "method" ("GET"), "context" (a COREWEBVIEW2_WEB_RESOURCE_CONTEXT, 1:
+//                 document)
+//   report        logs the view's state
+//   close_request the page calls window.close()
+// A line that cannot be run is logged as "command_failed" with the reason.
+namespace pellucora::platform::windows::webview2::test_double {
+
+// Reads the file every engine tick from then on, running each new complete line once, in order.
+// Nothing when the variable is unset.
+void start_reading_commands();
+
+}  // namespace pellucora::platform::windows::webview2::test_double

@@ -1,0 +1,93 @@
+#include "controller.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "event_log.h"
+
+namespace pellucora::platform::windows::webview2::test_double {
+namespace {
+
+// Never destroyed: at the process's end the handlers the views still hold belong to a program
+// whose own objects may already be gone.
+auto& controllers = *new std::vector<ComPtr<Controller>>;
+
+nlohmann::json describe(const RECT& bounds) {
+  return {{"left", bounds.left},
+          {"top", bounds.top},
+          {"right", bounds.right},
+          {"bottom", bounds.bottom}};
+}
+
+// Window handles are logged as numbers, as the tests' window tools print them.
+std::uintptr_t handle_number(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+
+}  // namespace
+
+nlohmann::json Controller::report() const {
+  nlohmann::json state = view_->describe();
+  state.update(event("state", {{"visible", visible_ != FALSE},
+                               {"bounds", describe(bounds_)},
+                               {"zoom_factor", zoom_},
+                               {"parent", handle_number(parent_)}}));
+  return state;
+}
+
+HRESULT Controller::put_IsVisible(BOOL visible) {
+  visible_ = visible;
+  log_event(event("visible", {{"visible", visible != FALSE}}));
+  return S_OK;
+}
+
+HRESULT Controller::put_Bounds(RECT bounds) {
+  bounds_ = bounds;
+  log_event(event("bounds", describe(bounds)));
+  return S_OK;
+}
+
+HRESULT Controller::put_ZoomFactor(double zoom) {
+  if (zoom <= 0) return E_INVALIDARG;
+  zoom_ = zoom;
+  return S_OK;
+}
+
+HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double zoom) {
+  if (zoom <= 0) return E_INVALIDARG;
+  zoom_ = zoom;
+  return put_Bounds(bounds);
+}
+
+HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  log_event(event("focus", {{"reason", reason}}));
+  return S_OK;
+}
+
+HRESULT Controller::put_ParentWindow(HWND parent) {
+  parent_ = parent;
+  log_event(event("parent", {{"parent", handle_number(parent)}}));
+  return S_OK;
+}
+
+HRESULT Controller::Close() {
+  if (view_->closed()) return S_OK;
+  view_->close();
+  zoom_factor_changed_.clear();
+  move_focus_requested_.clear();
+  got_focus_.clear();
+  lost_focus_.clear();
+  accelerator_key_pressed_.clear();
+  log_event(event("closed"));
+  return S_OK;
+}
+
+ComPtr<Controller> add_controller(HWND parent) {
+  controllers.push_back(make<Controller>(static_cast<int>(controllers.size()) + 1, parent));
+  return controllers.back();
+}
+
+Controller* find_controller(int number) {
+  if (number < 1 || number > static_cast<int>(controllers.size())) return nullptr;
+  return controllers[static_cast<std::size_t>(number) - 1].Get();
+}
+
+}  // namespace pellucora::platform::windows::webview2::test_double

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "com_object.h"
+#include "events.h"
+#include "platform/windows/webview2/interfaces.h"
+#include "view.h"
+
+// The double's controller: the view's place in the program's window, kept as the program sets it
+// and logged. Every controller stays in the double's list until the process ends, so the tests'
+// commands can name any view by its number.
+namespace pellucora::platform::windows::webview2::test_double {
+
+class Controller final : public ComObject<ICoreWebView2Controller> {
+ public:
+  Controller(int number, HWND parent) : view_(make<View>(number)), parent_(parent) {}
+  View* view() const { return view_.Get(); }
+  // The view's state and its place, for the tests' "report" command.
+  nlohmann::json report() const;
+
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
+    return give_value(visible_, visible);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+    return give_value(bounds_, bounds);
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* zoom) override {
+    return give_value(zoom_, zoom);
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double zoom) override;
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
+      ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override {
+    return zoom_factor_changed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override {
+    return zoom_factor_changed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double zoom) override;
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
+  HRESULT STDMETHODCALLTYPE
+  add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return move_focus_requested_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken token) override {
+    return move_focus_requested_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                         EventRegistrationToken* token) override {
+    return got_focus_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken token) override {
+    return got_focus_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                          EventRegistrationToken* token) override {
+    return lost_focus_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken token) override {
+    return lost_focus_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
+    return accelerator_key_pressed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    return accelerator_key_pressed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
+    return give_value(parent_, parent);
+  }
+  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) override;
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
+    return give<ICoreWebView2>(view_.Get(), view);
+  }
+
+ private:
+  nlohmann::json event(const char* kind, nlohmann::json fields = nlohmann::json::object()) const {
+    fields["event"] = kind;
+    fields["view"] = view_->number();
+    return fields;
+  }
+
+  ComPtr<View> view_;
+  HWND parent_;
+  BOOL visible_ = TRUE;
+  RECT bounds_{};
+  double zoom_ = 1.0;
+  Handlers<ICoreWebView2ZoomFactorChangedEventHandler> zoom_factor_changed_;
+  Handlers<ICoreWebView2MoveFocusRequestedEventHandler> move_focus_requested_;
+  Handlers<ICoreWebView2FocusChangedEventHandler> got_focus_;
+  Handlers<ICoreWebView2FocusChangedEventHandler> lost_focus_;
+  Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> accelerator_key_pressed_;
+};
+
+// A new controller with the next view number, kept in the double's list.
+ComPtr<Controller> add_controller(HWND parent);
+
+// The controller of view `number`, or null when there is none.
+Controller* find_controller(int number);
+
+}  // namespace pellucora::platform::windows::webview2::test_double

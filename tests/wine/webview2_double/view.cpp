@@ -1,0 +1,296 @@
+#include "view.h"
+
+#include <string_view>
+
+#include "engine_loop.h"
+#include "event_args.h"
+#include "event_log.h"
+#include "platform/windows/wide_text.h"
+
+namespace pellucora::platform::windows::webview2::test_double {
+namespace {
+
+// Navigation IDs are unique across the views; redirects keep their navigation's.
+UINT64 next_navigation_id() {
+  static UINT64 last = 0;
+  return ++last;
+}
+
+std::wstring next_script_id() {
+  static int last = 0;
+  return std::to_wstring(++last);
+}
+
+// The engine's filter patterns: '*' stands for any run of characters, '?' for any one.
+bool matches(std::wstring_view pattern, std::wstring_view text) {
+  std::size_t p = 0;
+  std::size_t t = 0;
+  std::size_t star = std::wstring_view::npos;
+  std::size_t star_text = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      star_text = t;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      t = ++star_text;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
+// After Close every call fails, as on the engine.
+constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+
+}  // namespace
+
+void View::navigate_through(std::vector<std::wstring> uris, bool user_initiated) {
+  const UINT64 id = next_navigation_id();
+  post([self = ComPtr<View>(this), uris = std::move(uris), user_initiated, id]() mutable {
+    self->start_navigation_step(std::move(uris), 0, user_initiated, id);
+  });
+}
+
+void View::start_navigation_step(std::vector<std::wstring> uris, std::size_t step,
+                                 bool user_initiated, UINT64 id) {
+  if (closed_) return;
+  const auto args = make<NavigationStartingArgs>(uris[step], user_initiated, step > 0, id);
+  navigation_starting_.raise(this, args.Get());
+  const bool cancelled = args->cancelled();
+  log_event(
+      event("navigation_starting",
+            {{"uri", to_utf8(uris[step])}, {"redirected", step > 0}, {"cancelled", cancelled}}));
+  if (cancelled || step + 1 == uris.size()) {
+    post([self = ComPtr<View>(this), uri = uris[step], cancelled, id] {
+      self->complete_navigation(uri, cancelled, id);
+    });
+    return;
+  }
+  post([self = ComPtr<View>(this), uris = std::move(uris), step, user_initiated, id]() mutable {
+    self->start_navigation_step(std::move(uris), step + 1, user_initiated, id);
+  });
+}
+
+void View::complete_navigation(const std::wstring& final_uri, bool cancelled, UINT64 id) {
+  if (closed_) return;
+  if (!cancelled) source_ = final_uri;
+  const auto args =
+      make<NavigationCompletedArgs>(!cancelled,
+                                    cancelled ? COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED
+                                              : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+                                    id);
+  navigation_completed_.raise(this, args.Get());
+  if (!cancelled) log_event(event("navigation_completed", {{"uri", to_utf8(final_uri)}}));
+}
+
+void View::request_new_window(std::wstring uri) {
+  if (closed_) return;
+  // Filled in once the handlers have returned; the finish below reads it.
+  auto args = std::make_shared<ComPtr<NewWindowRequestedArgs>>();
+  auto completion = std::make_shared<EventCompletion>([self = ComPtr<View>(this), args, uri] {
+    View* target = own_object<View>((*args)->new_window());
+    log_event(
+        self->event("new_window", {{"uri", to_utf8(uri)},
+                                   {"handled", (*args)->handled()},
+                                   {"new_view", target != nullptr ? nlohmann::json(target->number())
+                                                                  : nlohmann::json(nullptr)}}));
+    // The engine loads the target into the window the program gave it.
+    if (target != nullptr) target->navigate_through({uri}, true);
+  });
+  *args = make<NewWindowRequestedArgs>(uri, completion);
+  new_window_requested_.raise(this, args->Get());
+  completion->release();
+}
+
+void View::receive_message(std::wstring source, std::wstring json) {
+  if (closed_) return;
+  // With web messages off, the page's postMessage throws and the host hears nothing.
+  if (!settings_->web_messages_enabled()) {
+    log_event(event("message_blocked"));
+    return;
+  }
+  const auto args = make<WebMessageReceivedArgs>(std::move(source), std::move(json));
+  web_message_received_.raise(this, args.Get());
+  log_event(event("message_delivered"));
+}
+
+void View::request_resource(std::wstring uri, std::wstring method,
+                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  if (closed_) return;
+  if (!is_filtered(uri, context)) {
+    log_event(event("resource", {{"uri", to_utf8(uri)}, {"unfiltered", true}}));
+    return;
+  }
+  auto args = std::make_shared<ComPtr<WebResourceRequestedArgs>>();
+  auto completion = std::make_shared<EventCompletion>([self = ComPtr<View>(this), args, uri] {
+    nlohmann::json answer = {{"uri", to_utf8(uri)}};
+    if (const WebResourceResponse* response = (*args)->response()) {
+      answer.update({{"status", response->status()},
+                     {"reason", to_utf8(response->reason())},
+                     {"headers", to_utf8(response->headers())},
+                     {"body", response->body()}});
+    } else {
+      // No response set: the request goes on to the network.
+      answer.update(
+          {{"status", nullptr}, {"reason", nullptr}, {"headers", nullptr}, {"body", nullptr}});
+    }
+    log_event(self->event("resource", std::move(answer)));
+  });
+  *args = make<WebResourceRequestedArgs>(make<WebResourceRequest>(uri, std::move(method)), context,
+                                         completion);
+  web_resource_requested_.raise(this, args->Get());
+  completion->release();
+}
+
+void View::request_close() {
+  if (closed_) return;
+  window_close_requested_.raise(this, static_cast<IUnknown*>(nullptr));
+  log_event(event("close_requested"));
+}
+
+void View::close() {
+  closed_ = true;
+  navigation_starting_.clear();
+  content_loading_.clear();
+  source_changed_.clear();
+  history_changed_.clear();
+  navigation_completed_.clear();
+  frame_navigation_starting_.clear();
+  frame_navigation_completed_.clear();
+  script_dialog_opening_.clear();
+  permission_requested_.clear();
+  process_failed_.clear();
+  web_message_received_.clear();
+  new_window_requested_.clear();
+  document_title_changed_.clear();
+  contains_full_screen_element_changed_.clear();
+  web_resource_requested_.clear();
+  window_close_requested_.clear();
+}
+
+nlohmann::json View::describe() const {
+  nlohmann::json scripts = nlohmann::json::array();
+  for (const Script& script : scripts_) scripts.push_back(to_utf8(script.text));
+  nlohmann::json filters = nlohmann::json::array();
+  for (const Filter& filter : filters_) {
+    filters.push_back({{"uri", to_utf8(filter.uri)}, {"context", filter.context}});
+  }
+  return {{"source", to_utf8(source_)},
+          {"user_agent", to_utf8(settings_->user_agent())},
+          {"web_message_enabled", settings_->web_messages_enabled()},
+          {"settings", settings_->describe()},
+          {"scripts", std::move(scripts)},
+          {"filters", std::move(filters)},
+          {"closed", closed_}};
+}
+
+HRESULT View::get_Settings(ICoreWebView2Settings** settings) {
+  return give<ICoreWebView2Settings>(settings_.Get(), settings);
+}
+
+HRESULT View::Navigate(LPCWSTR uri) {
+  if (closed_) return kClosed;
+  if (uri == nullptr) return E_INVALIDARG;
+  log_event(event("navigate", {{"uri", to_utf8(uri)}}));
+  navigate_through({uri}, false);
+  return S_OK;
+}
+
+HRESULT View::Reload() {
+  if (closed_) return kClosed;
+  log_event(event("reload"));
+  navigate_through({source_}, false);
+  return S_OK;
+}
+
+HRESULT View::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  if (closed_) return kClosed;
+  if (script == nullptr) return E_INVALIDARG;
+  Script added{next_script_id(), script};
+  log_event(event("script_added", {{"id", to_utf8(added.id)}, {"script", to_utf8(added.text)}}));
+  if (handler != nullptr) {
+    post([handler =
+              ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(handler),
+          id = added.id] { handler->Invoke(S_OK, id.c_str()); });
+  }
+  scripts_.push_back(std::move(added));
+  return S_OK;
+}
+
+HRESULT View::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
+  if (closed_) return kClosed;
+  const std::wstring removed = copy_in(id);
+  std::erase_if(scripts_, [&](const Script& script) { return script.id == removed; });
+  log_event(event("script_removed", {{"id", to_utf8(removed)}}));
+  return S_OK;
+}
+
+HRESULT View::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  if (closed_) return kClosed;
+  if (script == nullptr) return E_INVALIDARG;
+  log_event(event("execute_script", {{"script", to_utf8(script)}}));
+  if (handler != nullptr) {
+    // No page runs it; the engine answers "null" for a script whose value is undefined.
+    post([handler = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>(handler)] {
+      handler->Invoke(S_OK, L"null");
+    });
+  }
+  return S_OK;
+}
+
+HRESULT View::post_web_message(const char* kind, LPCWSTR message) {
+  if (closed_) return kClosed;
+  if (message == nullptr) return E_INVALIDARG;
+  // With web messages off the engine refuses, and the page would hear nothing.
+  if (!settings_->web_messages_enabled()) return E_INVALIDARG;
+  log_event(event(kind, {{"message", to_utf8(message)}}));
+  return S_OK;
+}
+
+HRESULT View::OpenDevToolsWindow() {
+  if (closed_) return kClosed;
+  log_event(event("devtools"));
+  return S_OK;
+}
+
+HRESULT View::AddWebResourceRequestedFilter(LPCWSTR uri,
+                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  if (closed_) return kClosed;
+  filters_.push_back({copy_in(uri), context});
+  log_event(event("resource_filter", {{"uri", to_utf8(copy_in(uri))}, {"context", context}}));
+  return S_OK;
+}
+
+HRESULT View::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  if (closed_) return kClosed;
+  const std::wstring pattern = copy_in(uri);
+  for (auto filter = filters_.begin(); filter != filters_.end(); ++filter) {
+    if (filter->uri == pattern && filter->context == context) {
+      filters_.erase(filter);
+      log_event(
+          event("resource_filter_removed", {{"uri", to_utf8(pattern)}, {"context", context}}));
+      return S_OK;
+    }
+  }
+  return E_INVALIDARG;
+}
+
+bool View::is_filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const {
+  for (const Filter& filter : filters_) {
+    if ((filter.context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || filter.context == context) &&
+        matches(filter.uri, uri)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace pellucora::platform::windows::webview2::test_double

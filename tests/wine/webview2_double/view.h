@@ -1,0 +1,280 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "com_object.h"
+#include "events.h"
+#include "platform/windows/webview2/interfaces.h"
+#include "settings.h"
+
+// The double's browser view (ICoreWebView2). It loads nothing: it logs what the program asks of
+// it, and raises the events a page would cause when the tests' commands say so.
+namespace pellucora::platform::windows::webview2::test_double {
+
+class View final : public ComObject<ICoreWebView2> {
+ public:
+  static constexpr GUID own_iid{
+      0x82b5a9be, 0xec21, 0x4ae1, {0x89, 0x5b, 0xf5, 0xfb, 0xbc, 0xdd, 0xeb, 0xff}};
+
+  // Views are numbered 1, 2, ... in the order their controllers were asked for.
+  explicit View(int number) : number_(number), settings_(make<Settings>()) {}
+  int number() const { return number_; }
+  bool closed() const { return closed_; }
+  const std::wstring& source() const { return source_; }
+
+  // A top-level navigation to `uris[0]`, redirected through the rest: NavigationStarting for
+  // each (the program may cancel any), then NavigationCompleted.
+  void navigate_through(std::vector<std::wstring> uris, bool user_initiated);
+  // The page asks for a window for `uri`. When the program hands over one of the double's views,
+  // that view then loads `uri`.
+  void request_new_window(std::wstring uri);
+  // The page posts `json` (a JSON text) from the document at `source`.
+  void receive_message(std::wstring source, std::wstring json);
+  // The page fetches `uri`; the program's filters decide whether it hears of it.
+  void request_resource(std::wstring uri, std::wstring method,
+                        COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+  // The page calls window.close().
+  void request_close();
+  // The controller was closed: no more events, every handler let go.
+  void close();
+  // Source, settings and scripts for the tests' "report" command.
+  nlohmann::json describe() const;
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return copy_out(source_, uri); }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return navigation_starting_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return content_loading_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    return content_loading_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    return source_changed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) override {
+    return source_changed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return history_changed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken token) override {
+    return history_changed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return navigation_completed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
+    return navigation_completed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                              EventRegistrationToken* token) override {
+    return frame_navigation_starting_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken token) override {
+    return frame_navigation_starting_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                               EventRegistrationToken* token) override {
+    return frame_navigation_completed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken token) override {
+    return frame_navigation_completed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return script_dialog_opening_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) override {
+    return script_dialog_opening_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return permission_requested_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override {
+    return permission_requested_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    return process_failed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
+    return process_failed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) override;
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+                                           ICoreWebView2CapturePreviewCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR message) override {
+    return post_web_message("posted_json", message);
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) override {
+    return post_web_message("posted_string", message);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return web_message_received_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+    return web_message_received_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) override {
+    return give_value<UINT32>(GetCurrentProcessId(), value);
+  }
+  // No history is kept: every navigation replaces the page.
+  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* value) override {
+    return give_value<BOOL>(FALSE, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* value) override {
+    return give_value<BOOL>(FALSE, value);
+  }
+  HRESULT STDMETHODCALLTYPE GoBack() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GoForward() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE
+  GetDevToolsProtocolEventReceiver(LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE
+  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return new_window_requested_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
+    return new_window_requested_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return document_title_changed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken token) override {
+    return document_title_changed_.remove(token);
+  }
+  // A page without a title of its own shows its address, as the engine's does.
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override {
+    return copy_out(source_, title);
+  }
+  HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override;
+  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+      ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+      EventRegistrationToken* token) override {
+    return contains_full_screen_element_changed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  remove_ContainsFullScreenElementChanged(EventRegistrationToken token) override {
+    return contains_full_screen_element_changed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override {
+    return give_value<BOOL>(FALSE, value);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return web_resource_requested_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
+    return web_resource_requested_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE
+  RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE
+  add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return window_close_requested_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken token) override {
+    return window_close_requested_.remove(token);
+  }
+
+ private:
+  struct Filter {
+    std::wstring uri;
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+  };
+  struct Script {
+    std::wstring id;
+    std::wstring text;
+  };
+
+  void* also_answer(REFIID requested) override {
+    return IsEqualIID(requested, own_iid) ? this : nullptr;
+  }
+  void start_navigation_step(std::vector<std::wstring> uris, std::size_t step, bool user_initiated,
+                             UINT64 id);
+  // `final_uri` becomes the source when the navigation was not cancelled.
+  void complete_navigation(const std::wstring& final_uri, bool cancelled, UINT64 id);
+  HRESULT post_web_message(const char* kind, LPCWSTR message);
+  bool is_filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
+  // A log entry about this view: `fields` with the kind and the view's number.
+  nlohmann::json event(const char* kind, nlohmann::json fields = nlohmann::json::object()) const {
+    fields["event"] = kind;
+    fields["view"] = number_;
+    return fields;
+  }
+
+  int number_;
+  bool closed_ = false;
+  ComPtr<Settings> settings_;
+  std::wstring source_ = L"about:blank";
+  std::vector<Filter> filters_;
+  std::vector<Script> scripts_;
+
+  Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
+  Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
+  Handlers<ICoreWebView2SourceChangedEventHandler> source_changed_;
+  Handlers<ICoreWebView2HistoryChangedEventHandler> history_changed_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> frame_navigation_completed_;
+  Handlers<ICoreWebView2ScriptDialogOpeningEventHandler> script_dialog_opening_;
+  Handlers<ICoreWebView2PermissionRequestedEventHandler> permission_requested_;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed_;
+  Handlers<ICoreWebView2WebMessageReceivedEventHandler> web_message_received_;
+  Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
+  Handlers<ICoreWebView2DocumentTitleChangedEventHandler> document_title_changed_;
+  Handlers<ICoreWebView2ContainsFullScreenElementChangedEventHandler>
+      contains_full_screen_element_changed_;
+  Handlers<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested_;
+  Handlers<ICoreWebView2WindowCloseRequestedEventHandler> window_close_requested_;
+};
+
+}  // namespace pellucora::platform::windows::webview2::test_double
