@@ -23,9 +23,9 @@ own throw-away HOME, XDG_* folders and XDG_RUNTIME_DIR. Then:
                 for the link's target (the later launch's own start-up, the handoff, the
                 running copy's handling, the engine's script run, navigation and request);
               message to answer: a message framed as a later launch frames it, written
-                straight to the endpoint, to its answer byte (the running copy reads it,
-                delivers the link twice, and asks the engine to evaluate the script each
-                time; the script itself runs later, in the web process);
+                straight to the endpoint, to its answer byte (the running copy reads it and
+                answers; it delivers the link and asks the engine to evaluate the script
+                after answering);
               message to request: the same message to the server receiving the request.
 """
 

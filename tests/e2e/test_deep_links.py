@@ -244,9 +244,9 @@ class DeepLinkTest(unittest.TestCase):
         self.assertTrue(self.deliveries("traced"))
         [trace_file] = trace.parent.glob(trace.name + ".*")
         loaded = {Path(path).name for path in re.findall(r"file=(\S+)", trace_file.read_text())}
-        self.assertIn("libglib-2.0.so.0", loaded)
+        self.assertIn("libc.so.6", loaded)
         gui_or_network = sorted(name for name in loaded if re.match(
-            r"lib(gtk|gdk|webkit|javascriptcore|soup|curl|zip|crypto|ssl|icu|pellucora)", name))
+            r"lib(gtk|gdk|glib|gobject|gio|pcre|webkit|javascriptcore|soup|curl|zip|crypto|ssl|icu|pellucora)", name))
         self.assertEqual(gui_or_network, [])
 
     def test_later_launch_without_arguments_changes_nothing(self):

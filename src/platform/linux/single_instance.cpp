@@ -1,7 +1,6 @@
 #include "platform/linux/single_instance.h"
 
 #include <fcntl.h>
-#include <glib-unix.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/linux/main_loop_watch.h"
 #include "platform/linux/runtime_dir.h"
 #include "platform/linux/fd.h"
 
@@ -25,8 +25,8 @@ using Receiver = std::function<void(const shell::HandoffMessage&)>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t header_size = 12;
-// The answers: the message was handled; the token was kept, send the message.
-constexpr char answer_handled = 1;
+// The answers: the message arrived; the token was kept, send the message.
+constexpr char answer_received = 1;
 constexpr char answer_go_on = 2;
 // Far above any token a desktop hands out.
 constexpr std::size_t max_token_size = 4096;
@@ -103,9 +103,12 @@ gboolean on_connection_readable(gint fd, GIOCondition, gpointer data) {
       answer(fd, answer_go_on);
       continue;
     }
-    (*connection->receiver)({tag, std::move(payload), std::move(connection->activation_token)});
-    answer(fd, answer_handled);
+    shell::HandoffMessage message{tag, std::move(payload), std::move(connection->activation_token)};
+    std::shared_ptr<Receiver> receiver = connection->receiver;
+    // The later launch waits for its message to arrive, not for what this copy makes of it.
+    answer(fd, answer_received);
     delete connection;
+    (*receiver)(message);
     return G_SOURCE_REMOVE;
   }
   // Wait for more unless the peer has gone.
@@ -127,12 +130,12 @@ class UnixSocketClaim final : public shell::InstanceClaim {
         socket_path_(std::move(socket_path)),
         receiver_(std::make_shared<Receiver>(std::move(receiver))) {
     if (listener_) {
-      source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &UnixSocketClaim::on_connection, this);
+      source_ = add_fd_watch(listener_.get(), G_IO_IN, &UnixSocketClaim::on_connection, this);
     }
   }
 
   ~UnixSocketClaim() override {
-    if (source_) g_source_remove(source_);
+    remove_watch(source_);
     if (listener_) ::unlink(socket_path_.c_str());
   }
 
@@ -153,8 +156,8 @@ class UnixSocketClaim final : public shell::InstanceClaim {
         continue;
       }
       auto* connection = new Connection{std::move(accepted), {}, self->receiver_, {}};
-      g_unix_fd_add(connection->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                    on_connection_readable, connection);
+      add_fd_watch(connection->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                   on_connection_readable, connection);
     }
     return G_SOURCE_CONTINUE;
   }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/windows/wide_text.h"
 
 namespace pellucora::platform::windows {
@@ -27,5 +29,13 @@ std::string windows_error_message(unsigned long code) {
 }
 
 std::string last_windows_error_message() { return windows_error_message(GetLastError()); }
+
+std::string hresult_message(long result) {
+  std::string text = message_table_text(static_cast<unsigned long>(result));
+  if (text.empty()) text = "Unknown error";
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  return text + " (HRESULT " + code + ")";
+}
 
 }  // namespace pellucora::platform::windows

@@ -11,5 +11,7 @@ std::string windows_error_message(unsigned long code);
 std::string message_table_text(unsigned long code, void* module = nullptr);
 // The same for GetLastError().
 std::string last_windows_error_message();
+// The system's text for a COM result, as "<text> (HRESULT 0x........)".
+std::string hresult_message(long result);
 
 }  // namespace pellucora::platform::windows

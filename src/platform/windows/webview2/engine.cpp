@@ -51,8 +51,7 @@ Result<ComPtr<ICoreWebView2Environment>> Engine::environment() {
   }
   if (means_no_runtime(outcome->result)) return missing_runtime();
   if (FAILED(outcome->result) || !outcome->environment) {
-    return fail("Could not start the webview runtime: " +
-                windows_error_message(static_cast<unsigned long>(outcome->result)));
+    return fail("Could not start the webview runtime: " + hresult_message(outcome->result));
   }
   environment_ = outcome->environment;
   return environment_;

@@ -1,6 +1,5 @@
 #include "platform/windows/webview2/engine_loader.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -35,14 +34,6 @@ std::unexpected<EngineFailure> refused(std::string message) {
 }
 
 std::string text_of(const fs::path& path) { return to_utf8(path.native()); }
-
-std::string hresult_message(HRESULT result) {
-  std::string text = message_table_text(static_cast<unsigned long>(result));
-  if (text.empty()) text = "Unknown error";
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  return text + " (HRESULT " + code + ")";
-}
 
 fs::path program_folder() {
   std::wstring name(MAX_PATH, L'\0');

@@ -48,10 +48,6 @@ SIZE frame_size_for(shell::LogicalSize inner, UINT dpi) {
   return {area.right - area.left, area.bottom - area.top};
 }
 
-std::string hresult_text(HRESULT result) {
-  return windows_error_message(static_cast<unsigned long>(result));
-}
-
 // The answer to one page call, as the page script expects it.
 std::wstring call_answer(const std::string& id, const Result<nlohmann::json>& outcome) {
   nlohmann::json answer{{"id", id}, {"ok", outcome.has_value()}};
@@ -191,7 +187,7 @@ void WebView2Window::start_view() {
         return S_OK;
       });
   HRESULT started = environment_.engine->CreateCoreWebView2Controller(window_, on_created.Get());
-  if (FAILED(started)) finish_start(fail("could not create the browser view: " + hresult_text(started)));
+  if (FAILED(started)) finish_start(fail("could not create the browser view: " + hresult_message(started)));
 }
 
 void WebView2Window::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
@@ -200,7 +196,7 @@ void WebView2Window::on_controller(HRESULT result, ICoreWebView2Controller* cont
     return;
   }
   if (FAILED(result) || controller == nullptr) {
-    finish_start(fail("could not create the browser view: " + hresult_text(result)));
+    finish_start(fail("could not create the browser view: " + hresult_message(result)));
     return;
   }
   controller_ = controller;
@@ -224,7 +220,7 @@ Result<void> WebView2Window::prepare_view() {
   if (!agent_settings) return fail("the installed WebView2 runtime cannot set the user agent");
   std::wstring user_agent = to_wide(options_.user_agent);
   if (HRESULT set = agent_settings->put_UserAgent(user_agent.c_str()); FAILED(set)) {
-    return fail("could not set the user agent: " + hresult_text(set));
+    return fail("could not set the user agent: " + hresult_message(set));
   }
 
   std::weak_ptr<WebView2Window> weak = weak_from_this();
@@ -293,7 +289,7 @@ void WebView2Window::add_page_scripts() {
           auto self = weak.lock();
           if (!self || self->state_ != State::starting) return S_OK;
           if (FAILED(result)) {
-            self->finish_start(fail("could not add a page script: " + hresult_text(result)));
+            self->finish_start(fail("could not add a page script: " + hresult_message(result)));
           } else if (--self->scripts_being_added_ == 0) {
             self->finish_start({});
           }
@@ -301,7 +297,7 @@ void WebView2Window::add_page_scripts() {
         });
     HRESULT added = view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), on_added.Get());
     if (FAILED(added)) {
-      finish_start(fail("could not add a page script: " + hresult_text(added)));
+      finish_start(fail("could not add a page script: " + hresult_message(added)));
       return;
     }
   }
@@ -316,7 +312,7 @@ void WebView2Window::finish_start(Result<void> outcome) {
     if (!options_.url.empty()) {
       std::wstring url = to_wide(options_.url);
       if (HRESULT navigated = view_->Navigate(url.c_str()); FAILED(navigated)) {
-        write_diagnostic("could not open " + options_.url + ": " + hresult_text(navigated));
+        write_diagnostic("could not open " + options_.url + ": " + hresult_message(navigated));
       }
     }
   } else {
