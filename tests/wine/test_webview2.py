@@ -167,6 +167,17 @@ class Navigation(EngineCase):
         script = self.engine.wait_for_event("execute_script", view=1)["script"]
         self.assertEqual(script, f'window.location.href = "{target}"')
 
+    def test_a_deep_link_handed_over_while_the_engine_starts_waits_for_the_window(self):
+        install_runtime()
+        self.start(extra={"PELLUCORA_WEBVIEW2_DOUBLE_HOLD_ENVIRONMENT": "1"})
+        self.engine.wait_for_event("environment")
+        target = APP + "/signin?early=1"
+        later = self.start("later", "pellucora://auth?u=" + urllib.parse.quote(target, safe=""))
+        self.assertEqual(later.wait(), (0, ""))
+        self.engine.send(do="release_environment")
+        script = self.engine.wait_for_event("execute_script", view=1)["script"]
+        self.assertEqual(script, f'window.location.href = "{target}"')
+
 
 class Bridge(EngineCase):
     def call(self, source, command, args=None):

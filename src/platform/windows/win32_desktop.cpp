@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/windows/local_content.h"
 #include "platform/windows/message_box.h"
@@ -21,7 +23,7 @@ constexpr const wchar_t* kTaskWindowClass = L"PellucoraMainThreadTasks";
 // The program's icon in its resources.
 constexpr int kProgramIcon = 1;
 
-class Win32Desktop final : public shell::Desktop {
+class Win32Desktop final : public WindowsDesktop {
  public:
   explicit Win32Desktop(const shell::Config& config)
       : engine_(config.engine.data_directory), assets_(config.assets) {
@@ -51,6 +53,7 @@ class Win32Desktop final : public shell::Desktop {
   Result<std::shared_ptr<shell::PlatformWindow>> create_window(
       const shell::WindowOptions& options, shell::WindowEvents events,
       shell::PlatformWindow* opener) override {
+    WindowBeingMade being_made(*this);
     auto engine = engine_.environment();
     if (!engine) return std::unexpected(engine.error());
     webview2::ViewEnvironment environment{*engine, &assets_, local_content_prefix, program_icon_};
@@ -68,6 +71,14 @@ class Win32Desktop final : public shell::Desktop {
       if (!**view) return std::unexpected((*view)->error());
     }
     return std::shared_ptr<shell::PlatformWindow>(std::move(*window));
+  }
+
+  void after_window_creation(std::function<void()> work) override {
+    if (windows_being_made_ == 0) {
+      work();
+    } else {
+      held_for_window_.push_back(std::move(work));
+    }
   }
 
   void run(std::function<void()> on_ready) override {
@@ -141,6 +152,25 @@ class Win32Desktop final : public shell::Desktop {
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
+  // While a window is being made; what waited for it runs after the task that asked for it.
+  class WindowBeingMade {
+   public:
+    explicit WindowBeingMade(Win32Desktop& desktop) : desktop_(desktop) {
+      ++desktop_.windows_being_made_;
+    }
+    ~WindowBeingMade() {
+      if (--desktop_.windows_being_made_ > 0) return;
+      for (auto& work : std::exchange(desktop_.held_for_window_, {})) {
+        desktop_.post_to_main(std::move(work));
+      }
+    }
+    WindowBeingMade(const WindowBeingMade&) = delete;
+    WindowBeingMade& operator=(const WindowBeingMade&) = delete;
+
+   private:
+    Win32Desktop& desktop_;
+  };
+
   // One task per wake-up: a task that opens a modal loop (a message box) lets the others run
   // from inside it.
   void run_posted_tasks() {
@@ -163,6 +193,8 @@ class Win32Desktop final : public shell::Desktop {
   // Served on the local content origin.
   shell::AssetStore assets_;
   HICON program_icon_ = nullptr;
+  int windows_being_made_ = 0;
+  std::vector<std::function<void()>> held_for_window_;
   HWND task_window_ = nullptr;
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
@@ -170,7 +202,7 @@ class Win32Desktop final : public shell::Desktop {
 
 }  // namespace
 
-std::unique_ptr<shell::Desktop> make_win32_desktop(const shell::Config& config) {
+std::unique_ptr<WindowsDesktop> make_win32_desktop(const shell::Config& config) {
   return std::make_unique<Win32Desktop>(config);
 }
 

@@ -11,6 +11,15 @@ namespace pellucora::platform::windows {
 // showing WebView2 browser views. Where no engine runtime is installed, asking for a window shows
 // the missing-runtime dialog and fails. The views keep their data in the configuration's engine
 // data folder and serve its assets on the local content origin.
-std::unique_ptr<shell::Desktop> make_win32_desktop(const shell::Config& config);
+class WindowsDesktop : public shell::Desktop {
+ public:
+  // Runs `work` at once; or, while create_window runs the message loop until the engine has
+  // made a window's view, on the main thread after the task that asked for the window: a later
+  // launch's message arriving meanwhile then finds the window and what the program sets up
+  // right after it.
+  virtual void after_window_creation(std::function<void()> work) = 0;
+};
+
+std::unique_ptr<WindowsDesktop> make_win32_desktop(const shell::Config& config);
 
 }  // namespace pellucora::platform::windows

@@ -30,7 +30,16 @@ class WindowsPlatform final : public shell::Platform {
   std::unique_ptr<shell::InstanceClaim> claim_single_instance(
       const std::string& app_id,
       std::function<void(const shell::HandoffMessage&)> receiver) override {
-    return windows::claim_single_instance(app_id, std::move(receiver));
+    // A later launch can hand over while the main window's view is still being made; its
+    // message then waits for the window.
+    return windows::claim_single_instance(
+        app_id, [this, receiver = std::move(receiver)](const shell::HandoffMessage& message) {
+          if (!desktop_) {
+            receiver(message);
+            return;
+          }
+          desktop_->after_window_creation([receiver, message] { receiver(message); });
+        });
   }
 
   void send_to_running_instance(const std::string& app_id,
@@ -57,7 +66,7 @@ class WindowsPlatform final : public shell::Platform {
   }
 
  private:
-  std::unique_ptr<shell::Desktop> desktop_;
+  std::unique_ptr<WindowsDesktop> desktop_;
 };
 
 }  // namespace

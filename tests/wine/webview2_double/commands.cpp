@@ -1,11 +1,13 @@
 #include "commands.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller.h"
@@ -18,6 +20,11 @@ namespace {
 
 using nlohmann::json;
 
+std::function<void()>& held_environment() {
+  static std::function<void()> held;
+  return held;
+}
+
 void log_failure(const std::string& line, const std::string& reason) {
   log_event({{"event", "command_failed"}, {"command", line}, {"reason", reason}});
 }
@@ -29,6 +36,10 @@ std::wstring wide_field(const json& command, const char* name) {
 // Runs one command; a malformed one throws nlohmann::json's exceptions.
 void run(const json& command, const std::string& line) {
   const std::string what = command.at("do").get<std::string>();
+  if (what == "release_environment") {
+    if (!held_environment()) return log_failure(line, "no environment is held");
+    return post(std::exchange(held_environment(), nullptr));
+  }
   const int number = command.value("view", 1);
   Controller* controller = find_controller(number);
   if (controller == nullptr) return log_failure(line, "no view " + std::to_string(number));
@@ -91,6 +102,19 @@ void start_reading_commands() {
       start = stop + 1;
     }
   });
+}
+
+}  // namespace pellucora::platform::windows::webview2::test_double
+
+namespace pellucora::platform::windows::webview2::test_double {
+
+void complete_environment(std::function<void()> complete) {
+  const char* hold = std::getenv("PELLUCORA_WEBVIEW2_DOUBLE_HOLD_ENVIRONMENT");
+  if (hold != nullptr && *hold != '\0') {
+    held_environment() = std::move(complete);
+  } else {
+    post(std::move(complete));
+  }
 }
 
 }  // namespace pellucora::platform::windows::webview2::test_double

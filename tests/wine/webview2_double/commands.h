@@ -10,11 +10,19 @@
 //                 document)
 //   report        logs the view's state
 //   close_request the page calls window.close()
+//   release_environment  completes an environment held back (hold_environment_until_released)
 // A line that cannot be run is logged as "command_failed" with the reason.
+#include <functional>
+
 namespace pellucora::platform::windows::webview2::test_double {
 
 // Reads the file every engine tick from then on, running each new complete line once, in order.
 // Nothing when the variable is unset.
 void start_reading_commands();
+
+// Keeps `complete` (the environment's completion) until the command release_environment, when the
+// variable PELLUCORA_WEBVIEW2_DOUBLE_HOLD_ENVIRONMENT is set: a test can then act while the
+// program waits for its engine. Otherwise posts it at once.
+void complete_environment(std::function<void()> complete);
 
 }  // namespace pellucora::platform::windows::webview2::test_double

@@ -53,7 +53,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
   event["result"] = SUCCEEDED(result) ? "S_OK" : "E_INVALIDARG";
   test_double::log_event(event);
 
-  test_double::post(
+  test_double::complete_environment(
       [handler = test_double::ComPtr<
            webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(handler),
        result] {
