@@ -10,6 +10,7 @@
 #include "platform/windows/local_content.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/message_loop.h"
+#include "platform/windows/missing_runtime_dialog.h"
 #include "platform/windows/monitors.h"
 #include "platform/windows/shell_execute.h"
 #include "platform/windows/webview2/engine.h"
@@ -53,9 +54,9 @@ class Win32Desktop final : public WindowsDesktop {
   Result<std::shared_ptr<shell::PlatformWindow>> create_window(
       const shell::WindowOptions& options, shell::WindowEvents events,
       shell::PlatformWindow* opener) override {
-    WindowBeingMade being_made(*this);
-    auto engine = engine_.environment();
+    auto engine = environment_for_windows();
     if (!engine) return std::unexpected(engine.error());
+    WindowBeingMade being_made(*this);
     webview2::ViewEnvironment environment{*engine, &assets_, local_content_prefix, program_icon_};
     auto window =
         webview2::WebView2Window::open(environment, options, std::move(events), opener != nullptr);
@@ -152,7 +153,26 @@ class Win32Desktop final : public WindowsDesktop {
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
-  // While a window is being made; what waited for it runs after the task that asked for it.
+  // The engine's environment; with no runtime installed, the missing-runtime dialog first. A
+  // later launch's message is held while the engine starts, not while the dialog is up.
+  Result<Microsoft::WRL::ComPtr<webview2::ICoreWebView2Environment>> environment_for_windows() {
+    std::expected<Microsoft::WRL::ComPtr<webview2::ICoreWebView2Environment>,
+                  webview2::EngineFailure>
+        environment;
+    {
+      WindowBeingMade being_made(*this);
+      environment = engine_.environment();
+    }
+    if (environment) return *environment;
+    if (environment.error().kind == webview2::EngineFailure::runtime_missing) {
+      show_missing_runtime_dialog();
+      return fail(missing_runtime_failure);
+    }
+    return fail(environment.error().message);
+  }
+
+  // While a window is being made; what waited for it runs after the task that asked for it, or,
+  // when another window is being made by then, after that one.
   class WindowBeingMade {
    public:
     explicit WindowBeingMade(Win32Desktop& desktop) : desktop_(desktop) {
@@ -161,7 +181,9 @@ class Win32Desktop final : public WindowsDesktop {
     ~WindowBeingMade() {
       if (--desktop_.windows_being_made_ > 0) return;
       for (auto& work : std::exchange(desktop_.held_for_window_, {})) {
-        desktop_.post_to_main(std::move(work));
+        desktop_.post_to_main([desktop = &desktop_, work = std::move(work)]() mutable {
+          desktop->after_window_creation(std::move(work));
+        });
       }
     }
     WindowBeingMade(const WindowBeingMade&) = delete;

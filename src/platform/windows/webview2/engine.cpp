@@ -1,11 +1,10 @@
 #include "platform/windows/webview2/engine.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/windows/message_loop.h"
-#include "platform/windows/missing_runtime_dialog.h"
-#include "platform/windows/webview2/engine_loader.h"
 #include "platform/windows/windows_error.h"
 
 namespace pellucora::platform::windows::webview2 {
@@ -18,9 +17,8 @@ bool means_no_runtime(HRESULT result) {
   return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
 
-Result<ComPtr<ICoreWebView2Environment>> missing_runtime() {
-  show_missing_runtime_dialog();
-  return fail(missing_runtime_failure);
+std::unexpected<EngineFailure> failure(EngineFailure::Kind kind, std::string message) {
+  return std::unexpected(EngineFailure{kind, std::move(message)});
 }
 
 }  // namespace
@@ -28,7 +26,7 @@ Result<ComPtr<ICoreWebView2Environment>> missing_runtime() {
 Engine::Engine(std::filesystem::path user_data_folder)
     : user_data_folder_(std::move(user_data_folder)) {}
 
-Result<ComPtr<ICoreWebView2Environment>> Engine::environment() {
+std::expected<ComPtr<ICoreWebView2Environment>, EngineFailure> Engine::environment() {
   if (environment_) return environment_;
 
   struct Outcome {
@@ -42,16 +40,16 @@ Result<ComPtr<ICoreWebView2Environment>> Engine::environment() {
       [outcome](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
         *outcome = {true, result, std::move(environment)};
       });
-  if (!started) {
-    if (started.error().kind == EngineFailure::runtime_missing) return missing_runtime();
-    return fail(started.error().message);
-  }
+  if (!started) return std::unexpected(started.error());
   if (auto waited = run_messages_until([&] { return outcome->done; }); !waited) {
-    return std::unexpected(waited.error());
+    return failure(EngineFailure::other, waited.error().message);
   }
-  if (means_no_runtime(outcome->result)) return missing_runtime();
+  if (means_no_runtime(outcome->result)) {
+    return failure(EngineFailure::runtime_missing, "The WebView2 runtime is not installed");
+  }
   if (FAILED(outcome->result) || !outcome->environment) {
-    return fail("Could not start the webview runtime: " + hresult_message(outcome->result));
+    return failure(EngineFailure::other,
+                   "Could not start the webview runtime: " + hresult_message(outcome->result));
   }
   environment_ = outcome->environment;
   return environment_;

@@ -2,10 +2,10 @@
 
 #include <wrl/client.h>
 
+#include <expected>
 #include <filesystem>
-#include <optional>
 
-#include "base/result.h"
+#include "platform/windows/webview2/engine_loader.h"
 #include "platform/windows/webview2/interfaces.h"
 
 namespace pellucora::platform::windows::webview2 {
@@ -23,8 +23,8 @@ class Engine {
   explicit Engine(std::filesystem::path user_data_folder);
 
   // The environment, made on the first call: the message loop runs until the engine answers.
-  // With no runtime installed it shows the missing-runtime dialog and fails.
-  Result<Microsoft::WRL::ComPtr<ICoreWebView2Environment>> environment();
+  // Fails with EngineFailure::runtime_missing when no runtime is installed.
+  std::expected<Microsoft::WRL::ComPtr<ICoreWebView2Environment>, EngineFailure> environment();
 
  private:
   std::filesystem::path user_data_folder_;
