@@ -456,7 +456,8 @@ using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(
     ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
-// The runtime's own export CreateWebViewEnvironmentWithOptionsInternal, in EmbeddedBrowserWebView.dll.
+// The runtime's own export CreateWebViewEnvironmentWithOptionsInternal, in
+// EmbeddedBrowserWebView.dll.
 using CreateEnvironmentInternal = HRESULT(STDAPICALLTYPE*)(
     bool checked, int runtime_type, LPCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);

@@ -62,9 +62,9 @@ std::wstring call_answer(const std::string& id, const Result<nlohmann::json>& ou
 }  // namespace
 
 Result<std::shared_ptr<WebView2Window>> WebView2Window::open(const ViewEnvironment& environment,
-                                                            const shell::WindowOptions& options,
-                                                            shell::WindowEvents events,
-                                                            bool for_page_request) {
+                                                             const shell::WindowOptions& options,
+                                                             shell::WindowEvents events,
+                                                             bool for_page_request) {
   auto window =
       std::make_shared<WebView2Window>(environment, options, std::move(events), for_page_request);
   if (auto created = window->create_frame(); !created) return std::unexpected(created.error());
@@ -95,7 +95,9 @@ Result<void> WebView2Window::create_frame() {
   window_ = CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                             nullptr, GetModuleHandleW(nullptr), this);
-  if (window_ == nullptr) return fail("could not create the window: " + last_windows_error_message());
+  if (window_ == nullptr) {
+    return fail("could not create the window: " + last_windows_error_message());
+  }
   apply_frame_theme(window_);
   if (options_.inner_size.width > 0 && options_.inner_size.height > 0) {
     SIZE frame = frame_size_for(options_.inner_size, GetDpiForWindow(window_));
@@ -187,7 +189,9 @@ void WebView2Window::start_view() {
         return S_OK;
       });
   HRESULT started = environment_.engine->CreateCoreWebView2Controller(window_, on_created.Get());
-  if (FAILED(started)) finish_start(fail("could not create the browser view: " + hresult_message(started)));
+  if (FAILED(started)) {
+    finish_start(fail("could not create the browser view: " + hresult_message(started)));
+  }
 }
 
 void WebView2Window::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
@@ -275,7 +279,8 @@ Result<void> WebView2Window::prepare_view() {
           .Get(),
       &token);
   std::wstring local_content = environment_.local_content_prefix + L"*";
-  view_->AddWebResourceRequestedFilter(local_content.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  view_->AddWebResourceRequestedFilter(local_content.c_str(),
+                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   return {};
 }
 
@@ -432,7 +437,8 @@ HRESULT WebView2Window::on_web_resource_requested(
   ComPtr<ICoreWebView2WebResourceResponse> response;
   HRESULT made = environment_.engine->CreateWebResourceResponse(
       stream.Get(), content ? 200 : 404, content ? L"OK" : L"Not Found",
-      content ? L"Content-Type: text/html; charset=utf-8" : L"Content-Type: text/plain; charset=utf-8",
+      content ? L"Content-Type: text/html; charset=utf-8"
+              : L"Content-Type: text/plain; charset=utf-8",
       response.GetAddressOf());
   if (SUCCEEDED(made) && response) args->put_Response(response.Get());
   return S_OK;
@@ -496,7 +502,8 @@ shell::WindowDescription WebView2Window::describe() const {
   description.inner_position = {static_cast<double>(client_origin.x),
                                 static_cast<double>(client_origin.y)};
   description.outer_position = {static_cast<double>(outer.left), static_cast<double>(outer.top)};
-  description.scale_factor = static_cast<double>(GetDpiForWindow(window_)) / USER_DEFAULT_SCREEN_DPI;
+  description.scale_factor =
+      static_cast<double>(GetDpiForWindow(window_)) / USER_DEFAULT_SCREEN_DPI;
   LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
   LONG_PTR ex_style = GetWindowLongPtrW(window_, GWL_EXSTYLE);
   description.visible = IsWindowVisible(window_);
