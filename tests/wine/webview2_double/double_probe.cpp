@@ -8,7 +8,6 @@
 #include <wrl/client.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/windows/webview2/com.h"
@@ -20,41 +19,19 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-HRESULT copy_out(const wchar_t* text, LPWSTR* value) {
-  const std::size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
-  *value = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  std::memcpy(*value, text, bytes);
-  return S_OK;
-}
-
-// The least the runtime takes: options naming a compatible version. Never deleted through the
-// interface, which has no virtual destructor.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class ProbeOptions final : public webview2::ICoreWebView2EnvironmentOptions {
+// The least the runtime takes: options naming a compatible version.
+class ProbeOptions final : public webview2::ComObject<webview2::ICoreWebView2EnvironmentOptions> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID requested, void** object) override {
-    if (!IsEqualIID(requested, IID_IUnknown) &&
-        !IsEqualIID(requested, ICoreWebView2EnvironmentOptions::iid)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    return S_OK;
-  }
-  // Lives on the stack of wmain, longer than every use.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
-    return copy_out(L"--probe", value);
+    return webview2::copy_out(L"--probe", value);
   }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override {
-    return copy_out(L"en-US", value);
+    return webview2::copy_out(L"en-US", value);
   }
   HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-    return copy_out(L"86.0.616.0", value);
+    return webview2::copy_out(L"86.0.616.0", value);
   }
   HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override {
     return E_NOTIMPL;
@@ -67,7 +44,6 @@ class ProbeOptions final : public webview2::ICoreWebView2EnvironmentOptions {
     return E_NOTIMPL;
   }
 };
-#pragma GCC diagnostic pop
 
 struct Probe {
   ComPtr<webview2::ICoreWebView2Environment> environment;
@@ -184,9 +160,10 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   Probe probe;
-  ProbeOptions options;
+  ComPtr<ProbeOptions> options;
+  options.Attach(new ProbeOptions);
   probe.calling = true;
-  probe.check(create(false, 0, L"C:\\probe-user-data", &options,
+  probe.check(create(false, 0, L"C:\\probe-user-data", options.Get(),
                      webview2::make_handler<
                          webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
                          [&probe](HRESULT result, webview2::ICoreWebView2Environment* created) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/windows/process_info.h"
 #include "platform/windows/webview2/com.h"
 #include "platform/windows/webview2/environment_options.h"
 #include "platform/windows/webview2/runtime_locator.h"
@@ -35,16 +36,10 @@ std::unexpected<EngineFailure> refused(std::string message) {
 
 std::string text_of(const fs::path& path) { return to_utf8(path.native()); }
 
+// The program's folder; empty when it cannot be told (nothing is then found beside it).
 fs::path program_folder() {
-  std::wstring name(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (length < name.size()) {
-      name.resize(length);
-      return fs::path(name).parent_path();
-    }
-    name.resize(name.size() * 2);
-  }
+  Result<fs::path> program = read_executable_path();
+  return program ? program->parent_path() : fs::path();
 }
 
 // Unset and empty are the same here, as they are to Microsoft's loader.
